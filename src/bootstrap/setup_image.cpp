@@ -1,0 +1,51 @@
+#include "bootstrap/setup_image.h"
+
+namespace quorvex {
+namespace {
+
+constexpr size_t kNewHeaderOffsetField = 0x3C;
+constexpr size_t kFileHeaderSize = 20;
+constexpr size_t kSectionHeaderSize = 40;
+
+bool ReadUnsigned(std::string_view bytes, uint64_t offset, size_t width, uint64_t& value) {
+  if (offset > bytes.size() || bytes.size() - offset < width) return false;
+  value = 0;
+  for (size_t i = 0; i < width; ++i) value |= uint64_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint64_t> StubSize(std::string_view image) {
+  if (image.substr(0, 2) != "MZ") return std::nullopt;
+  uint64_t peOffset = 0;
+  if (!ReadUnsigned(image, kNewHeaderOffsetField, 4, peOffset)) return std::nullopt;
+  if (peOffset > image.size() || image.substr(peOffset, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
+  const uint64_t fileHeader = peOffset + 4;
+  uint64_t sectionCount = 0;
+  uint64_t optionalHeaderSize = 0;
+  if (!ReadUnsigned(image, fileHeader + 2, 2, sectionCount) ||
+      !ReadUnsigned(image, fileHeader + 16, 2, optionalHeaderSize)) {
+    return std::nullopt;
+  }
+  const uint64_t sectionTable = fileHeader + kFileHeaderSize + optionalHeaderSize;
+  uint64_t end = 0;
+  for (uint64_t section = 0; section < sectionCount; ++section) {
+    const uint64_t header = sectionTable + section * kSectionHeaderSize;
+    uint64_t rawSize = 0;
+    uint64_t rawOffset = 0;
+    if (!ReadUnsigned(image, header + 16, 4, rawSize) || !ReadUnsigned(image, header + 20, 4, rawOffset)) {
+      return std::nullopt;
+    }
+    if (rawOffset + rawSize > end) end = rawOffset + rawSize;
+  }
+  return end;
+}
+
+std::string_view AppendedData(std::string_view wholeFile) {
+  const std::optional<uint64_t> stub = StubSize(wholeFile);
+  if (!stub || *stub >= wholeFile.size()) return {};
+  return wholeFile.substr(*stub);
+}
+
+}  // namespace quorvex
