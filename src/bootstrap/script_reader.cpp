@@ -80,7 +80,7 @@ void RequireOneLinePerScriptLine(const std::vector<Text>& lines, size_t lineCoun
 // a section.
 void DecodeDollarMarkers(std::vector<Text>& parameters) {
   for (Text& item : parameters) {
-    if (EqualsIgnoreCase(item, u"$WILD_DOLLAR$") || EqualsIgnoreCase(item, u"$DOLLAR$")) item = u"$";
+    if (EqualsIgnoreCase(item, u"$WILD_DOLLAR$") || EqualsIgnoreCase(item, u"$DOLLAR$")) item.assign(1, u'$');
   }
 }
 

@@ -6,6 +6,7 @@ namespace {
 constexpr size_t kNewHeaderOffsetField = 0x3C;
 constexpr size_t kFileHeaderSize = 20;
 constexpr size_t kSectionHeaderSize = 40;
+constexpr uint64_t kSymbolSize = 18;
 
 bool ReadUnsigned(std::string_view bytes, uint64_t offset, size_t width, uint64_t& value) {
   if (offset > bytes.size() || bytes.size() - offset < width) return false;
@@ -38,6 +39,20 @@ std::optional<uint64_t> StubSize(std::string_view image) {
       return std::nullopt;
     }
     if (rawOffset + rawSize > end) end = rawOffset + rawSize;
+  }
+  // An engine linked without stripping carries a COFF symbol table and its
+  // string table behind the sections; both belong to the program image, or
+  // a script appended to such an engine would be read from inside them.
+  uint64_t symbolTable = 0;
+  uint64_t symbolCount = 0;
+  if (!ReadUnsigned(image, fileHeader + 8, 4, symbolTable) || !ReadUnsigned(image, fileHeader + 12, 4, symbolCount)) {
+    return std::nullopt;
+  }
+  if (symbolTable != 0) {
+    const uint64_t stringTable = symbolTable + symbolCount * kSymbolSize;
+    uint64_t stringTableSize = 0;
+    if (!ReadUnsigned(image, stringTable, 4, stringTableSize)) return std::nullopt;
+    if (stringTable + stringTableSize > end) end = stringTable + stringTableSize;
   }
   return end;
 }

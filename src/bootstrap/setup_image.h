@@ -11,9 +11,10 @@ namespace quorvex {
 // The size of the program image inside a file that starts with it: the
 // largest end (raw data offset + raw data size) over its sections. The section
 // table is found through the header's own optional-header size, which is
-// right for 32- and 64-bit images alike. Empty when the bytes are not a
-// well-formed executable header.
-std::optional<uint64_t> StubSize(std::string_view imageHeaders);
+// right for 32- and 64-bit images alike. A COFF symbol table with its string
+// table (an unstripped build) counts as part of the image. Pass the whole
+// file: empty when the bytes are not a well-formed executable.
+std::optional<uint64_t> StubSize(std::string_view image);
 
 // What follows the program image: the appended script, or empty when the file
 // carries none. Empty too when the file is not an executable.

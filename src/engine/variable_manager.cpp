@@ -97,7 +97,10 @@ namespace {
 
 class ReferenceScanner {
  public:
-  explicit ReferenceScanner(TextView text) : text_(text) { sources_.push_back({Text(), 0, Text()}); }
+  explicit ReferenceScanner(TextView text) : text_(text) {
+    sources_.reserve(8);
+    sources_.push_back({Text(), 0, Text()});
+  }
 
   bool AtEnd() {
     DropFinished();
@@ -202,14 +205,16 @@ Text TVariableManager::Expand(TextView text, bool quoted) const {
   if (text.find(u'$') == TextView::npos) return Text(text);
   Text result;
   result.reserve(text.size() + 16);
+  // One lock for the whole expansion: the result reflects one state of the
+  // store, and a parameter with several references pays for one lock.
+  ReadGuard guard(*this);
   ReferenceScanner scanner(text);
   Text name;
-  Text value;
   while (scanner.CopyUntilDollar(result)) {
     if (!scanner.PeekName(name)) break;  // an unterminated reference stays as written
-    const bool replace = !scanner.IsBeingExpanded(name) && TryGetItem(name, value) &&
-                         result.size() + scanner.Remaining() + value.size() <= kMaxExpandedLength;
-    if (!replace) {
+    const Text* value = name.empty() || scanner.IsBeingExpanded(name) ? nullptr : table_.Find(name);
+    const size_t quotes = quoted ? 2 : 0;
+    if (!value || result.size() + scanner.Remaining() + value->size() + quotes > kMaxExpandedLength) {
       // The closing "$" may open the next reference.
       result.push_back(u'$');
       result.append(name);
@@ -217,9 +222,15 @@ Text TVariableManager::Expand(TextView text, bool quoted) const {
       continue;
     }
     scanner.Skip(name.size() + 2);
-    if (quoted) value = u'"' + value + u'"';
-    scanner.Push(std::move(value), name);
-    value = Text();
+    if (value->find(u'$') == Text::npos) {
+      // Nothing in the value can start a reference: copy it straight to the
+      // result instead of scanning it again.
+      if (quoted) result.push_back(u'"');
+      result.append(*value);
+      if (quoted) result.push_back(u'"');
+      continue;
+    }
+    scanner.Push(quoted ? u'"' + *value + u'"' : *value, name);
   }
   scanner.CopyRest(result);
   return result;

@@ -56,6 +56,23 @@ TEST(SetupImage, StubSizeIsTheFurthestSectionEnd) {
   EXPECT_EQ(StubSize(ExecutableHeaders(240, {})), 0u);
 }
 
+TEST(SetupImage, SymbolAndStringTablesBelongToTheImage) {
+  std::string image = ExecutableHeaders(240, {{0x200, 0x100}});
+  image.resize(0x300, 'i');
+  // Two 18-byte symbols at 0x300, then a string table of 10 bytes whose
+  // first four hold its own size.
+  PutUnsigned(image, 0x80 + 4 + 8, 0x300, 4);
+  PutUnsigned(image, 0x80 + 4 + 12, 2, 4);
+  PutUnsigned(image, 0x300 + 36, 10, 4);
+  image.resize(0x300 + 36 + 10, 's');
+  const std::optional<uint64_t> size = StubSize(image);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(*size, 0x300u + 36 + 10);
+  EXPECT_EQ(AppendedData(image + "script"), "script");
+  // A symbol table that points past the file is a damaged image.
+  EXPECT_FALSE(StubSize(image.substr(0, 0x300 + 20)).has_value());
+}
+
 TEST(SetupImage, MalformedHeadersGiveNoStubSize) {
   const std::string good = ExecutableHeaders(240, {{0x400, 0x100}});
   std::string noMz = good;
