@@ -1,0 +1,19 @@
+// Turns fuzzer bytes into engine text: the bytes are read as UTF-8, the way
+// every outside text enters the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/text.h"
+
+namespace quorvex::fuzz {
+
+inline std::string_view Bytes(const uint8_t* data, size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+inline Text TextOf(const uint8_t* data, size_t size) { return Utf8ToText(Bytes(data, size)); }
+
+}  // namespace quorvex::fuzz
