@@ -1,0 +1,138 @@
+#include "archive/archive_reader.h"
+
+#include "archive/archive_error.h"
+#include "archive/engine_placement.h"
+#include "archive/file_streams.h"
+#include "archive/item_names.h"
+
+namespace quorvex::archive {
+namespace {
+
+class Variant {
+ public:
+  Variant() { PropVariantInit(&value_); }
+  ~Variant() { PropVariantClear(&value_); }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+  PROPVARIANT* operator&() { return &value_; }
+  const PROPVARIANT* operator->() const { return &value_; }
+
+ private:
+  PROPVARIANT value_;
+};
+
+bool ReadUInt64(IInArchive* archive, UInt32 index, PROPID id, uint64_t& value) {
+  Variant v;
+  if (archive->GetProperty(index, id, &v) != S_OK) return false;
+  switch (v->vt) {
+    case VT_UI8: value = v->uhVal.QuadPart; return true;
+    case VT_UI4: value = v->ulVal; return true;
+    case VT_UI2: value = v->uiVal; return true;
+    case VT_I8: value = static_cast<uint64_t>(v->hVal.QuadPart); return true;
+    default: return false;
+  }
+}
+
+bool ReadBool(IInArchive* archive, UInt32 index, PROPID id) {
+  Variant v;
+  return archive->GetProperty(index, id, &v) == S_OK && v->vt == VT_BOOL && v->boolVal != VARIANT_FALSE;
+}
+
+std::wstring ReadString(IInArchive* archive, UInt32 index, PROPID id) {
+  Variant v;
+  if (archive->GetProperty(index, id, &v) != S_OK || v->vt != VT_BSTR || !v->bstrVal) return {};
+  return v->bstrVal;
+}
+
+std::wstring DefaultItemName(const std::wstring& archivePath) {
+  const size_t slash = archivePath.find_last_of(L"\\/");
+  std::wstring name = slash == std::wstring::npos ? archivePath : archivePath.substr(slash + 1);
+  const size_t dot = name.find_last_of(L'.');
+  if (dot == std::wstring::npos || dot == 0) return name + L"~";
+  const std::wstring extension = name.substr(dot + 1);
+  for (const wchar_t* tarLike : {L"tgz", L"tbz", L"tbz2", L"txz", L"tpz"})
+    if (SameName(extension, tarLike)) return name.substr(0, dot) + L".tar";
+  return name.substr(0, dot);
+}
+
+}  // namespace
+
+int32_t OpenArchiveFile(const wchar_t* path, PasswordSource& password, ReadSession& session) {
+  std::wstring reason;
+  session.engine = AcquireEngine(reason);
+  if (!session.engine) return QVX_ERROR_ENGINE;
+  session.archivePath = path;
+  session.defaultItemName = DefaultItemName(session.archivePath);
+  InFileStream* file = InFileStream::Open(session.archivePath, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  if (!file) return QVX_ERROR_OPEN;
+  session.stream = static_cast<IInStream*>(file);
+  CMyComPtr<IArchiveOpenCallback> callback = new OpenCallback(password);
+  HRESULT result;
+  try {
+    result = OpenArchiveByContent(*session.engine, session.stream, callback, session.opened);
+  } catch (...) {
+    result = E_FAIL;
+  }
+  if (result != S_OK) {
+    if (password.missing()) return QVX_ERROR_PASSWORD_REQUIRED;
+    if (password.requested()) return QVX_ERROR_WRONG_PASSWORD;
+    if (result == S_FALSE) return QVX_ERROR_NOT_ARCHIVE;
+    return CodeForResult(result, QVX_ERROR_NOT_ARCHIVE);
+  }
+  Variant flags;
+  if (session.archive()->GetArchiveProperty(kpidErrorFlags, &flags) == S_OK && flags->vt == VT_UI4) {
+    const UInt32 errors = flags->ulVal;
+    if (errors & kpv_ErrorFlags_EncryptedHeadersError)
+      return password.requested() && !password.missing() ? QVX_ERROR_WRONG_PASSWORD : QVX_ERROR_PASSWORD_REQUIRED;
+    if (errors & kpv_ErrorFlags_IsNotArc) return QVX_ERROR_NOT_ARCHIVE;
+    if (errors & kpv_ErrorFlags_UnexpectedEnd) return QVX_ERROR_END_OF_ARCHIVE;
+    if (errors & (kpv_ErrorFlags_HeadersError | kpv_ErrorFlags_DataError)) return QVX_ERROR_DATA;
+    if (errors & kpv_ErrorFlags_CrcError) return QVX_ERROR_CRC;
+    if (errors & kpv_ErrorFlags_UnsupportedMethod) return QVX_ERROR_METHOD;
+  }
+  return QVX_ERROR_NONE;
+}
+
+bool ReadItem(const ReadSession& session, UInt32 index, ItemInfo& item) {
+  IInArchive* archive = session.archive();
+  item = ItemInfo();
+  item.path = ReadString(archive, index, kpidPath);
+  for (wchar_t& c : item.path)
+    if (c == L'/') c = L'\\';
+  if (item.path.empty()) {
+    UInt32 count = 0;
+    // Stream formats (gzip without a stored name, xz, bzip2) have one
+    // nameless item: it takes the archive's name without its extension.
+    if (archive->GetNumberOfItems(&count) == S_OK && count == 1) item.path = session.defaultItemName;
+  }
+  item.isFolder = ReadBool(archive, index, kpidIsDir);
+  ReadUInt64(archive, index, kpidSize, item.size);
+  ReadUInt64(archive, index, kpidPackSize, item.packedSize);
+  uint64_t crc = 0;
+  if (ReadUInt64(archive, index, kpidCRC, crc)) item.crc = static_cast<uint32_t>(crc);
+  {
+    Variant v;
+    if (archive->GetProperty(index, kpidMTime, &v) == S_OK && v->vt == VT_FILETIME) {
+      item.modified.dwLowDateTime = v->filetime.dwLowDateTime;
+      item.modified.dwHighDateTime = v->filetime.dwHighDateTime;
+    }
+  }
+  uint64_t attributes = 0;
+  if (ReadUInt64(archive, index, kpidAttrib, attributes)) {
+    // Bit 15 marks Unix permissions kept in the high 16 bits; only the
+    // Windows part belongs in the record.
+    item.attributes = static_cast<uint32_t>(attributes) & 0x7FFF;
+    item.hasAttributes = true;
+  }
+  if (item.isFolder) item.attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  item.encrypted = ReadBool(archive, index, kpidEncrypted);
+  item.isAltStream = ReadBool(archive, index, kpidIsAltStream);
+  item.isLink = !ReadString(archive, index, kpidSymLink).empty() || !ReadString(archive, index, kpidHardLink).empty();
+  // Unix file types kept with the attributes or on their own: S_IFLNK.
+  uint64_t posix = 0;
+  if ((attributes & 0x8000) && ((attributes >> 16) & 0xF000) == 0xA000) item.isLink = true;
+  if (ReadUInt64(archive, index, kpidPosixAttrib, posix) && (posix & 0xF000) == 0xA000) item.isLink = true;
+  return true;
+}
+
+}  // namespace quorvex::archive

@@ -1,0 +1,42 @@
+// The entry of qvxstub: the mode of the process is decided from the command
+// line first, and only that mode's work runs.
+#include <windows.h>
+
+#include "bootstrap/command_line.h"
+#include "media/out_of_process_extraction.h"
+
+namespace quorvex {
+
+namespace {
+
+// Process exit codes of the start-up.
+constexpr int kExitUnhandledError = 11;
+constexpr int kExitNoScript = 13;
+
+// The normal start-up sequence. The engine does not read an appended script
+// yet, so it ends as an engine without one does.
+int RunSetup(const std::vector<Text>&) { return kExitNoScript; }
+
+int Run() {
+  const std::vector<Text> arguments = ProcessArguments();
+  const StartMode mode = DecideStartMode(arguments);
+  switch (mode.kind) {
+    case StartMode::Kind::OutOfProcessExtraction:
+      return RunOutOfProcessExtraction(mode.requestPath);
+    case StartMode::Kind::Setup:
+      break;
+  }
+  return RunSetup(arguments);
+}
+
+}  // namespace
+
+}  // namespace quorvex
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  try {
+    return quorvex::Run();
+  } catch (...) {
+    return quorvex::kExitUnhandledError;
+  }
+}

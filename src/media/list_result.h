@@ -1,0 +1,18 @@
+// The value "List 7Zip Archive" gives its result variable.
+#pragma once
+
+#include <vector>
+
+#include "engine/text.h"
+
+namespace quorvex {
+
+// The item paths as delimited text: joined by "|", an item holding a space,
+// a control character, a double quote or "|" enclosed in double quotes with
+// inner quotes doubled; a list of one empty item is a pair of quotes.
+Text FormatListResult(const std::vector<Text>& paths);
+
+// "#ERROR", a backslash and the error text.
+Text FormatListError(TextView errorText);
+
+}  // namespace quorvex
