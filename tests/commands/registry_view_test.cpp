@@ -1,0 +1,95 @@
+#include "platform/registry_view.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/wow64.h"
+#include "windows_test_support.h"
+
+namespace quorvex::testing {
+namespace {
+
+// Creates HKLM\SOFTWARE\<name> through a selected view and reports where the
+// key landed, seen from the 64-bit view; removes it from both views.
+class RegistryViewTest : public ::testing::Test {
+ protected:
+  static constexpr const wchar_t* kNative = L"SOFTWARE\\QuorvexCommandsTest_RegistryView";
+  static constexpr const wchar_t* kRedirected = L"SOFTWARE\\Wow6432Node\\QuorvexCommandsTest_RegistryView";
+
+  void SetUp() override { Remove(); }
+  void TearDown() override { Remove(); }
+
+  static void Remove() {
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kNative, KEY_WOW64_32KEY, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kNative, KEY_WOW64_64KEY, 0);
+  }
+
+  static bool ExistsIn64BitView(const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+
+  void CreateThroughView() {
+    SelectRegistryView view(engine);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kNative, 0, nullptr, 0, view.Access(KEY_ALL_ACCESS), nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  EngineState engine;
+};
+
+TEST_F(RegistryViewTest, Win32ModeWritesIntoWow6432Node) {
+  engine.bitness = BitnessMode::Win32;
+  CreateThroughView();
+  EXPECT_TRUE(ExistsIn64BitView(kRedirected));
+  EXPECT_FALSE(ExistsIn64BitView(kNative));
+}
+
+TEST_F(RegistryViewTest, SixtyFourBitModesWriteTheNativeKey) {
+  for (BitnessMode mode : {BitnessMode::X64, BitnessMode::IA64}) {
+    Remove();
+    engine.bitness = mode;
+    CreateThroughView();
+    EXPECT_TRUE(ExistsIn64BitView(kNative));
+    EXPECT_FALSE(ExistsIn64BitView(kRedirected));
+  }
+}
+
+TEST_F(RegistryViewTest, FlagsFollowTheModeAndComeBackOnEveryPath) {
+  EXPECT_EQ(engine.registryAccessFlag, DefaultRegistryAccessFlag());
+  EXPECT_EQ(DefaultRegistryAccessFlag(), static_cast<uint32_t>(KEY_WOW64_32KEY));
+  {
+    engine.bitness = BitnessMode::X64;
+    SelectRegistryView outer(engine);
+    EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
+    EXPECT_EQ(outer.Access(KEY_READ), static_cast<uint32_t>(KEY_READ | KEY_WOW64_64KEY));
+    {
+      engine.bitness = BitnessMode::Win32;
+      SelectRegistryView inner(engine);
+      EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
+    }
+    EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
+  }
+  EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
+
+  engine.bitness = BitnessMode::IA64;
+  EXPECT_THROW(
+      {
+        SelectRegistryView view(engine);
+        EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
+        throw std::runtime_error("command failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
+}
+
+}  // namespace
+}  // namespace quorvex::testing
