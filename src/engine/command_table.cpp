@@ -2,15 +2,22 @@
 
 #include <array>
 
+#include "commands/bitness_commands.h"
+#include "commands/mathematics_command.h"
+#include "commands/path_commands.h"
+#include "commands/string_commands.h"
+#include "commands/variable_commands.h"
+
 namespace quorvex {
 namespace {
 
 using enum ControlFlow;
 
 // Rows with neither a handler nor a control-flow step belong to commands
-// whose handlers live in other units and are added here as they are built;
-// until then such a line does nothing.
+// whose handlers are added here as they are built; until then such a line
+// does nothing.
 constexpr CommandRow Row(TextView name) { return CommandRow{name, nullptr, None}; }
+constexpr CommandRow Row(TextView name, CommandHandler handler) { return CommandRow{name, handler, None}; }
 constexpr CommandRow Row(TextView name, ControlFlow flow) { return CommandRow{name, nullptr, flow}; }
 
 constexpr std::array kTable{
@@ -64,7 +71,7 @@ constexpr std::array kTable{
     Row(u"Generate Native Images"),
     Row(u"Run .NET Installer Class"),
     Row(u"Register Assembly"),
-    Row(u"Set 64 Bit Mode"),
+    Row(u"Set 64 Bit Mode", RunSet64BitMode),
     Row(u"Transform Instance"),
     Row(u"Save Feature Selections"),
     Row(u"Load Feature Selections"),
@@ -72,15 +79,15 @@ constexpr std::array kTable{
     Row(u"Apply Patch"),
     Row(u"Comment"),
     Row(u"Ignore"),
-    Row(u"Get Environment"),
+    Row(u"Get Environment", RunGetEnvironment),
     Row(u"Get IIS Site List"),
     Row(u"Get IIS Site Index"),
     Row(u"Get IIS Property"),
     Row(u"Set IIS Property"),
     Row(u"Get File Version"),
-    Row(u"Get Temporary File"),
-    Row(u"Set Variable"),
-    Row(u"Localization Variable"),
+    Row(u"Get Temporary File", RunGetTemporaryFile),
+    Row(u"Set Variable", RunSetVariable),
+    Row(u"Localization Variable", RunLocalizationVariable),
     Row(u"Does File/Folder Exist"),
     Row(u"Run Program As"),
     Row(u"Run Program"),
@@ -90,13 +97,13 @@ constexpr std::array kTable{
     Row(u"Test 7Zip Archive"),
     Row(u"List 7Zip Archive"),
     Row(u"Run Light Mode Setup"),
-    Row(u"Convert Path"),
-    Row(u"Convert Case"),
-    Row(u"Replace String"),
+    Row(u"Convert Path", RunConvertPath),
+    Row(u"Convert Case", RunConvertCase),
+    Row(u"Replace String", RunReplaceString),
     Row(u"Check Disk Space"),
     Row(u"Delete Files Recursive"),
     Row(u"Find All Files"),
-    Row(u"Extract Path"),
+    Row(u"Extract Path", RunExtractPath),
     Row(u"Get INI File Settings"),
     Row(u"Get XML File Settings"),
     Row(u"Evaluate XPath Query"),
@@ -113,10 +120,10 @@ constexpr std::array kTable{
     Row(u"Get OS or SP Level"),
     Row(u"Get System Settings"),
     Row(u"Check File Version"),
-    Row(u"Parse String"),
+    Row(u"Parse String", RunParseString),
     Row(u"Read from Text File"),
     Row(u"Write to Text File"),
-    Row(u"Mathematics"),
+    Row(u"Mathematics", RunMathematics),
     Row(u"Get Folder Location"),
     Row(u"End", End),
     Row(u"Else", Else),
@@ -160,12 +167,5 @@ constexpr std::array kTable{
 }  // namespace
 
 CommandTable StandardCommandTable() { return kTable; }
-
-const CommandRow* FindCommand(CommandTable table, TextView command) {
-  for (const CommandRow& row : table) {
-    if (row.name == command) return &row;
-  }
-  return nullptr;
-}
 
 }  // namespace quorvex
