@@ -20,6 +20,11 @@ class CommandSystem {
   class FileSystemView {
    public:
     virtual ~FileSystemView() = default;
+    // The path to open for path in this view: in "Win32" mode on the 64-bit
+    // engine a path below the system folder addresses its 32-bit
+    // counterpart, as a 32-bit engine's would. Texts shown to the script keep
+    // the path as written; only what is opened or tested goes through here.
+    virtual Text Path(TextView path) const { return Text(path); }
   };
 
   virtual ~CommandSystem() = default;

@@ -46,7 +46,7 @@ size_t RootLength(TextView path) {
   return length;
 }
 
-Text LongForm(CommandSystem& system, TextView path) {
+Text LongForm(CommandSystem& system, const CommandSystem::FileSystemView& view, TextView path) {
   Text trimmed;
   for (char16_t unit : path) {
     if (unit != u'"') trimmed += unit;
@@ -60,7 +60,7 @@ Text LongForm(CommandSystem& system, TextView path) {
     size_t end = trimmed.find(u'\\', start);
     if (end == Text::npos) end = trimmed.size();
     const TextView component = TextView(trimmed).substr(start, end - start);
-    const Text stored = component.empty() ? Text() : system.StoredName(result + Text(component));
+    const Text stored = component.empty() ? Text() : system.StoredName(view.Path(result + Text(component)));
     result += stored.empty() ? component : TextView(stored);
     if (end < trimmed.size()) result += u'\\';
     start = end + 1;
@@ -106,15 +106,17 @@ Text ExtractPathPart(TextView value, int32_t mode) {
   }
 }
 
-Text ConvertPathForm(CommandSystem& system, TextView path, TextView setupFolder, bool shortForm) {
+Text ConvertPathForm(CommandSystem& system, const CommandSystem::FileSystemView& view, TextView path,
+                     TextView setupFolder, bool shortForm) {
   Text value(path);
   if (FileDrive(value).empty()) value = WithTrailingBackslash(setupFolder) + value;
   value = system.FullPathName(value);
-  if (!system.PathExists(value)) return Text();
-  if (!shortForm) return LongForm(system, value);
+  const Text opened = view.Path(value);
+  if (!system.PathExists(opened)) return Text();
+  if (!shortForm) return LongForm(system, view, value);
 
-  Text shortPath = system.ShortPathName(value);
-  if (shortPath.empty()) shortPath = system.ShortPathName(u"\\\\?\\" + value);
+  Text shortPath = system.ShortPathName(opened);
+  if (shortPath.empty()) shortPath = system.ShortPathName(u"\\\\?\\" + opened);
   return shortPath.empty() ? value : shortPath;
 }
 
@@ -132,7 +134,7 @@ void RunConvertPath(CommandContext& context) {
   {
     const auto view = system.EnterFileSystemView(context.engine);
     const Text path = system.ExpandEnvironment(ExpandPath(GetVariable(name)));
-    result = ConvertPathForm(system, path, ExpandPath(GetVariable(u"SETUPPATH")), shortForm);
+    result = ConvertPathForm(system, *view, path, ExpandPath(GetVariable(u"SETUPPATH")), shortForm);
   }
   AssignVariable(name, result, OriginOf(context));
 }

@@ -2,11 +2,10 @@
 // "Convert Path".
 #pragma once
 
+#include "commands/command_services.h"
 #include "engine/command_context.h"
 
 namespace quorvex {
-
-class CommandSystem;
 
 void RunExtractPath(CommandContext& context);
 void RunConvertPath(CommandContext& context);
@@ -21,6 +20,7 @@ Text FileDrive(TextView path);
 // "Convert Path" of an expanded path: made absolute (below setupFolder when
 // it has no drive), then its short or long form when something exists
 // there, otherwise "".
-Text ConvertPathForm(CommandSystem& system, TextView path, TextView setupFolder, bool shortForm);
+Text ConvertPathForm(CommandSystem& system, const CommandSystem::FileSystemView& view, TextView path,
+                     TextView setupFolder, bool shortForm);
 
 }  // namespace quorvex

@@ -124,7 +124,7 @@ void RunGetTemporaryFile(CommandContext& context) {
   Text path;
   {
     const auto view = system.EnterFileSystemView(context.engine);
-    path = system.CreateTemporaryFile(context.engine.temporaryFolder, u"qvx");
+    path = system.CreateTemporaryFile(view->Path(context.engine.temporaryFolder), u"qvx");
   }
   StoreOutput(RawParameter(context, 1), path, OriginOf(context));
 }

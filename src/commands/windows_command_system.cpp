@@ -35,6 +35,7 @@ Text GrowingCall(Call call) {
 class RedirectedView final : public CommandSystem::FileSystemView {
  public:
   explicit RedirectedView(EngineState& engine) : redirection_(engine, false) {}
+  Text Path(TextView path) const override { return redirection_.Path(path); }
 
  private:
   DisableFsRedirection redirection_;

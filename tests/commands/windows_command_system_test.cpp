@@ -111,5 +111,34 @@ TEST_F(WindowsCommands, ConvertPathShortAndLongForms) {
   EXPECT_EQ(Get(u"P"), u"");
 }
 
+// In "Win32" mode a path below the system folder names what a 32-bit engine
+// reaches there: the file that exists only in the 32-bit system folder is
+// found, and its long form names the folder the file system reports, as a
+// 32-bit engine's does.
+TEST_F(WindowsCommands, ConvertPathFollowsTheBitnessMode) {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  ASSERT_NE(GetSystemWow64DirectoryW(buffer, MAX_PATH + 1), 0u) << "a 64-bit prefix has a 32-bit system folder";
+  const Text wow64 = FromWide(buffer);
+  ASSERT_NE(GetSystemDirectoryW(buffer, MAX_PATH + 1), 0u);
+  const Text system = FromWide(buffer);
+  const Text only32Folder = wow64 + u"\\qvx_commands_ConvertPath32";
+  ASSERT_TRUE(CreateDirectoryW(Wide(only32Folder), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  std::ofstream(std::filesystem::path(reinterpret_cast<const wchar_t*>((only32Folder + u"\\Marker.txt").c_str()))) << "x";
+  const Text asWritten = system + u"\\qvx_commands_ConvertPath32\\Marker.txt";
+
+  engine.bitness = BitnessMode::Win32;
+  Set(u"P", asWritten);
+  Run(RunConvertPath, u"Convert Path", {u"P", u"FALSE"});
+  EXPECT_TRUE(EqualsIgnoreCase(Get(u"P"), only32Folder + u"\\Marker.txt")) << TextToUtf8(Get(u"P"));
+
+  engine.bitness = BitnessMode::X64;
+  Set(u"P", asWritten);
+  Run(RunConvertPath, u"Convert Path", {u"P", u"FALSE"});
+  EXPECT_EQ(Get(u"P"), u"");
+
+  DeleteFileW(Wide(only32Folder + u"\\Marker.txt"));
+  RemoveDirectoryW(Wide(only32Folder));
+}
+
 }  // namespace
 }  // namespace quorvex::testing
