@@ -3,19 +3,13 @@
 #include <windows.h>
 
 #include "bootstrap/command_line.h"
+#include "bootstrap/startup_failure.h"
+#include "bootstrap/startup_sequence.h"
 #include "media/out_of_process_extraction.h"
 
 namespace quorvex {
 
 namespace {
-
-// Process exit codes of the start-up.
-constexpr int kExitUnhandledError = 11;
-constexpr int kExitNoScript = 13;
-
-// The normal start-up sequence. The engine does not read an appended script
-// yet, so it ends as an engine without one does.
-int RunSetup(const std::vector<Text>&) { return kExitNoScript; }
 
 int Run() {
   const std::vector<Text> arguments = ProcessArguments();

@@ -126,7 +126,7 @@ TEST_F(OutOfProcessExtraction, ExtractorExitCodes) {
     return scratch_ / name;
   };
 
-  EXPECT_EQ(test::RunAndWait(qvxstub, u""), 13);  // no script appended yet
+  EXPECT_EQ(test::RunAndWait(qvxstub, u"/s"), 13);  // a bare engine: no script appended
   EXPECT_EQ(runExtractor(scratch_ / "no request"), kExtractorNoRequest);
   EXPECT_EQ(runExtractor(writeRequest("missing archive", scratch_ / "missing.7z")), kExtractorNoArchive);
 

@@ -1,0 +1,327 @@
+#include "bootstrap/startup_sequence.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "bootstrap/command_line_switches.h"
+#include "bootstrap/host_application.h"
+#include "bootstrap/script_reader.h"
+#include "bootstrap/setup_image.h"
+#include "bootstrap/startup_failure.h"
+#include "bootstrap/startup_forms.h"
+#include "bootstrap/startup_layout.h"
+#include "bootstrap/startup_seams.h"
+#include "bootstrap/support_folder.h"
+#include "commands/windows_command_system.h"
+#include "engine/command_table.h"
+#include "engine/engine_error.h"
+#include "engine/execution_log.h"
+#include "engine/runner.h"
+#include "engine/variables.h"
+#include "engine/windows/engine_message_box.h"
+#include "engine/windows/windows_runner_host.h"
+#include "engine/windows/wizard_caption.h"
+#include "media/archive_library_folder.h"
+#include "media/archive_wrappers.h"
+#include "media/entry_list.h"
+#include "media/file_access.h"
+#include "media/wide_text.h"
+
+namespace quorvex {
+namespace {
+
+void Log(TextView line) { ExecutionLog().WriteLogLine(line); }
+
+Text WithoutExtension(TextView fileName) {
+  const size_t dot = fileName.rfind(u'.');
+  return Text(dot == TextView::npos ? fileName : fileName.substr(0, dot));
+}
+
+// Copies a file beside the executable into the support folder as a plain
+// file; a missing source is no error.
+void CopyAsNormalFile(const Text& source, const Text& target) {
+  if (!FileExists(source)) return;
+  if (CopyFileW(WidePointer(source), WidePointer(target), FALSE)) {
+    SetFileAttributesW(WidePointer(target), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+[[noreturn]] void TerminateAtOnce(int32_t exitCode) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+  ExitProcess(static_cast<UINT>(exitCode));
+}
+
+class StartupSequence {
+ public:
+  explicit StartupSequence(const std::vector<Text>& arguments) : arguments_(arguments) {}
+  int32_t Run();
+
+ private:
+  void PrepareFolders();
+  void ReadCommandLine();
+  void LoadLanguageFileOfArchiveLibrary();
+  void ShowForms();
+  std::unique_ptr<ScriptImage> LoadScript();
+  std::optional<StartupFailureKind> ExtractResources();
+  void CopySetupDatabases();
+  void LoadDialogs(const ScriptImage& image);
+  void CloseForms();
+  RunOutcome RunScript(const ScriptImage& image);
+  void RemoveSupportFolderAtEnd();
+  int32_t Fail(StartupFailureKind kind, TextView detail = {});
+  Text Caption() const;
+
+  const std::vector<Text>& arguments_;
+  WindowsVersion version_;
+  Text executableFile_;
+  Text executableFolder_;
+  Text executableBaseName_;
+  Text temporaryFolder_;
+  Text resourceArchive_;
+  Text commandLineTail_;
+  Text supportFolder_;
+  Text title_;
+  CommandLineSwitches switches_;
+  EngineState engine_;
+  std::optional<TSetupSplash> splash_;
+  std::optional<TSetupInit> preparing_;
+};
+
+int32_t StartupSequence::Run() {
+  int32_t exitCode = kExitNormal;
+  bool secondInstanceRefused = false;
+  try {
+    PrepareFolders();
+    ReadCommandLine();
+
+    Log(u"<Quorvex>");
+    Log(u"    <SupportDir>");
+    supportFolder_ = CreateSupportFolder(temporaryFolder_);
+    Log(u"    </SupportDir>");
+
+    Log(u"  <SetupSplash>");
+    ShowForms();
+    std::unique_ptr<ScriptImage> image = LoadScript();
+    if (!image) return Fail(StartupFailureKind::NoScript);
+    title_ = image->Title;
+    if (const auto failure = ExtractResources()) return Fail(*failure);
+    if (preparing_) preparing_->ShowLogo(supportFolder_ + u"quorvex.png");
+    CopySetupDatabases();
+    LoadDialogs(*image);
+    CloseForms();
+    Log(u"  </SetupSplash>");
+
+    Log(u"  <RunScript>");
+    const RunOutcome outcome = RunScript(*image);
+    if (outcome.end == RunEnd::CompileCheckFailed) TerminateAtOnce(kExitCompileCheckFailed);
+    secondInstanceRefused = outcome.end == RunEnd::SingleInstanceRefused;
+    exitCode = outcome.exitCode;
+    PostRunCacheHousekeeping(*image);
+    Log(u"  </RunScript>");
+    Log(u"  <Free>");
+    image.reset();
+    Log(u"  </Free>");
+  } catch (const std::exception& error) {
+    exitCode = Fail(StartupFailureKind::UnhandledError, Utf8ToText(error.what()));
+  } catch (...) {
+    exitCode = Fail(StartupFailureKind::UnhandledError, u"unknown error");
+  }
+  CloseForms();
+  RemoveSupportFolderAtEnd();
+  // The other instance owns the product: this one leaves without a trace of
+  // its own exit code.
+  if (secondInstanceRefused) TerminateAtOnce(kExitNormal);
+  return exitCode;
+}
+
+// Steps before anything is shown: the shell registration, the folders the
+// engine works in and the archive library's engine folder.
+void StartupSequence::PrepareFolders() {
+  version_ = ReadWindowsVersion();
+  executableFile_ = OwnExecutablePath();
+  if (executableFile_.empty()) throw EEngineError(u"Unable to read the path of the setup executable");
+  MarkAsHostApplication(version_, executableFile_);
+
+  executableFolder_ = WithTrailingBackslash(FolderOfPath(executableFile_));
+  executableBaseName_ = WithoutExtension(NameOfPath(executableFile_));
+  temporaryFolder_ = TemporaryFolder();
+  SHCreateDirectoryExW(nullptr, WidePointer(temporaryFolder_), nullptr);
+  PrepareArchiveLibraryFolder();
+
+  LoadLanguageFileOfArchiveLibrary();
+  resourceArchive_ = executableFolder_ + executableBaseName_ + u".res";
+}
+
+// The archive library may carry a language file behind its program image.
+// Written under a name of this process's own, so setups starting together do
+// not read each other's language.
+void StartupSequence::LoadLanguageFileOfArchiveLibrary() {
+  const std::optional<std::string> library = ReadWholeFile(executableFolder_ + u"qvx.lib");
+  if (!library) return;
+  const std::string_view language = AppendedData(*library);
+  if (language.empty()) return;
+  const Text path = temporaryFolder_ + u"lang" + IntToText(GetCurrentProcessId()) + u".loc";
+  if (WriteWholeFile(path, language)) LoadStartupLanguageFile(path);
+  DeleteFileW(WidePointer(path));
+}
+
+void StartupSequence::ReadCommandLine() {
+  commandLineTail_ = CommandLineTail(TextFromWide(GetCommandLineW()));
+  switches_ = ParseCommandLineSwitches(arguments_);
+  CommandLineLists() = switches_.lists;
+  engine_.silent = switches_.silent;
+  ExecutionLog().SetPath(switches_.logPath);
+}
+
+void StartupSequence::ShowForms() {
+  if (switches_.silent || switches_.noSplash) return;
+  splash_.emplace();
+  const bool windows10OrLater = version_.major >= 10;
+  preparing_.emplace(windows10OrLater ? Text() : TranslateEngineMessage(u"Quorvex Wizard"),
+                     TranslateEngineMessage(
+                         u"Quorvex is preparing the Quorvex Wizard which will install this application. Please wait."));
+  const Text bitmap = executableFolder_ + u"setup.bmp";
+  if (FileExists(bitmap) && splash_->LoadBitmapFile(bitmap)) {
+    splash_->ShowCentred();
+    preparing_->MoveTo(PreparingFormBesideSplash(splash_->Bounds(), preparing_->Width(), preparing_->Height(),
+                                                 ScreenWidth(), ScreenHeight()));
+  } else {
+    preparing_->Centre();
+  }
+  preparing_->Show();
+}
+
+// The compiled script behind the program image, read into the script image;
+// null when the executable carries none.
+std::unique_ptr<ScriptImage> StartupSequence::LoadScript() {
+  Log(u"    <StubSize>");
+  const std::optional<std::string> executable = ReadWholeFile(executableFile_);
+  if (!executable) throw EEngineError(u"Unable to read the setup executable " + executableFile_);
+  const std::optional<uint64_t> stubSize = StubSize(*executable);
+  if (!stubSize) throw EEngineError(u"The setup executable is damaged: " + executableFile_);
+  if (*stubSize >= executable->size()) return nullptr;
+  Log(u"    </StubSize>");
+
+  Log(u"    <StubData>");
+  // In the support folder, not the shared temporary folder: two setups
+  // starting together must not read each other's script.
+  const Text scriptFile = supportFolder_ + u"qvx.tmp";
+  if (!WriteWholeFile(scriptFile, std::string_view(*executable).substr(*stubSize))) {
+    throw EEngineError(u"Unable to write " + scriptFile);
+  }
+  Log(u"    </StubData>");
+
+  Log(u"    <GlobalLists>");
+  const std::optional<std::string> script = ReadWholeFile(scriptFile);
+  DeleteFileW(WidePointer(scriptFile));
+  if (!script) throw EEngineError(u"Unable to read " + scriptFile);
+  auto image = std::make_unique<ScriptImage>(ReadScriptImage(*script));
+  Log(u"    </GlobalLists>");
+  return image;
+}
+
+std::optional<StartupFailureKind> StartupSequence::ExtractResources() {
+  Log(u"    <ExtractArchive>");
+  if (!FileExists(resourceArchive_)) return StartupFailureKind::ResourceMissing;
+  ArchiveWrapperContext context;
+  context.executablePath = executableFile_;
+  Text error;
+  if (!ArchiveExtract(resourceArchive_, u"", supportFolder_, nullptr, nullptr, nullptr, nullptr, nullptr, error,
+                      true, false, context)) {
+    return StartupFailureKind::ResourceExtractionFailed;
+  }
+  Log(u"    </ExtractArchive>");
+  return std::nullopt;
+}
+
+void StartupSequence::CopySetupDatabases() {
+  Log(u"    <ResourcePath>");
+  for (const TextView extension : {u".msi", u".msp"}) {
+    CopyAsNormalFile(executableFolder_ + executableBaseName_ + Text(extension),
+                     supportFolder_ + executableBaseName_ + Text(extension));
+  }
+  Log(u"    </ResourcePath>");
+}
+
+void StartupSequence::LoadDialogs(const ScriptImage& image) {
+  Log(u"    <Dialogs>");
+  const std::vector<size_t> dialogLines = ActiveDialogLines(image);
+  if (preparing_) preparing_->SetProgress(0, static_cast<int32_t>(dialogLines.size()), 1);
+  InitialiseDialogLoader(supportFolder_);
+  for (const size_t line : dialogLines) {
+    const Text name = GetParameter(image, image.LineKeys[line], 1);
+    LoadStartupDialog(supportFolder_ + name + u".dfm", line);
+    if (preparing_) {
+      preparing_->StepProgress();
+      if (splash_) splash_->Repaint();
+      ProcessPendingMessages();
+    }
+  }
+  Log(u"    </Dialogs>");
+}
+
+void StartupSequence::CloseForms() {
+  if (preparing_) preparing_->Hide();
+  if (splash_) splash_->Hide();
+  preparing_.reset();
+  splash_.reset();
+}
+
+RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
+  SystemValues startup;
+  startup.executableFile = executableFile_;
+  startup.executableFolder = executableFolder_;
+  startup.temporaryFolder = temporaryFolder_;
+  startup.supportFolder = supportFolder_;
+  startup.silent = switches_.silent;
+  startup.logPath = switches_.logPath;
+  startup.commandLineTail = commandLineTail_;
+  startup.sfxPath = switches_.sfxPath;
+  startup.sfxFile = switches_.sfxFile;
+  startup.gpoPath = switches_.gpoPath;
+
+  engine_.system = &WindowsCommandSystem();
+  engine_.temporaryFolder = temporaryFolder_;
+  engine_.silent = switches_.silent;
+  WindowsRunnerHost host(std::move(startup), engine_);
+  ScriptRunner runner(image, StandardCommandTable(), host, engine_);
+  return runner.Run(supportFolder_ + executableBaseName_ + u".msi");
+}
+
+void StartupSequence::RemoveSupportFolderAtEnd() {
+  Log(u"  <CachedSupportDir>");
+  if (!supportFolder_.empty()) RemoveSupportFolder(supportFolder_);
+  Log(u"  </CachedSupportDir>");
+  Log(u"</Quorvex>");
+}
+
+int32_t StartupSequence::Fail(StartupFailureKind kind, TextView detail) {
+  if (!engine_.silent) {
+    const Text message = StartupFailureMessage(kind, detail, &TranslateEngineMessage);
+    ShowEngineMessageBox(preparing_ ? preparing_->Window() : nullptr, message, Caption(), MB_OK | MB_ICONERROR);
+  }
+  return RuleFor(kind).exitCode;
+}
+
+// Once the run has started, the title and logo flag the script may have
+// changed; before, the script's own title.
+Text StartupSequence::Caption() const {
+  if (VariableExists(u"TITLE")) {
+    return WizardCaption(GetVariable(u"TITLE"), EqualsIgnoreCase(GetVariable(u"ZARPLOGO"), u"TRUE"));
+  }
+  return WizardCaption(title_, false);
+}
+
+}  // namespace
+
+int RunSetup(const std::vector<Text>& arguments) {
+  StartupSequence sequence(arguments);
+  return sequence.Run();
+}
+
+}  // namespace quorvex

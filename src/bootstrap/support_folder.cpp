@@ -1,0 +1,183 @@
+#include "bootstrap/support_folder.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <memory>
+#include <vector>
+
+#include "bootstrap/support_folder_name.h"
+#include "engine/engine_error.h"
+#include "media/wide_text.h"
+
+namespace quorvex {
+namespace {
+
+constexpr int kRemovalPasses = 3;
+
+struct FindCloser {
+  void operator()(HANDLE handle) const { FindClose(handle); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+struct LocalFreer {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+
+bool Exists(const Text& longPath) { return GetFileAttributesW(WidePointer(longPath)) != INVALID_FILE_ATTRIBUTES; }
+
+// Makes the current account the owner of a file with full control, so that
+// a file whose access list shuts the account out can still be deleted.
+// Built once per removal: the account and its access list do not change.
+class OwnershipReset {
+ public:
+  OwnershipReset() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    OwnedHandle ownedToken(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0) return;
+    userBuffer_.resize(size);
+    if (!GetTokenInformation(token, TokenUser, userBuffer_.data(), size, &size)) return;
+    user_ = reinterpret_cast<TOKEN_USER*>(userBuffer_.data())->User.Sid;
+
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(user_);
+    ACL* acl = nullptr;
+    if (SetEntriesInAclW(1, &access, nullptr, &acl) == ERROR_SUCCESS) accessList_.reset(acl);
+  }
+
+  void Apply(const Text& longPath) const {
+    if (!user_ || !accessList_) return;
+    // The result does not matter: deletion is tried whatever happens here.
+    SetNamedSecurityInfoW(const_cast<LPWSTR>(WidePointer(longPath)), SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, user_, nullptr,
+                          static_cast<ACL*>(accessList_.get()), nullptr);
+  }
+
+ private:
+  std::vector<BYTE> userBuffer_;
+  PSID user_ = nullptr;
+  std::unique_ptr<void, LocalFreer> accessList_;
+};
+
+// Links never come here: their security and attributes would be changed on
+// their targets.
+void DeleteOneFile(const Text& path, const OwnershipReset& ownership) {
+  ownership.Apply(path);
+  SetFileAttributesW(WidePointer(path), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(WidePointer(path));
+  if (!Exists(path)) return;
+  // Still there (open elsewhere without delete sharing, for example): it goes
+  // when the last handle closes.
+  HANDLE handle = CreateFileW(WidePointer(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+}
+
+bool IsNameSurrogate(const WIN32_FIND_DATAW& entry) {
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(entry.dwReserved0);
+}
+
+void RemoveLink(const Text& path, bool isFolder) {
+  if (isFolder) {
+    RemoveDirectoryW(WidePointer(path));
+  } else {
+    DeleteFileW(WidePointer(path));
+  }
+}
+
+// Deletes everything below folder (a "\\?\" path with a trailing backslash).
+void DeleteContents(const Text& folder, const OwnershipReset& ownership) {
+  WIN32_FIND_DATAW entry{};
+  FindHandle search(FindFirstFileExW(WidePointer(folder + u"*"), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (search.get() == INVALID_HANDLE_VALUE) {
+    search.release();
+    return;
+  }
+  do {
+    const Text name = TextFromWide(entry.cFileName);
+    if (name == u"." || name == u"..") continue;
+    const Text path = folder + name;
+    const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (IsNameSurrogate(entry)) {
+      RemoveLink(path, isFolder);
+    } else if (isFolder) {
+      DeleteContents(path + u'\\', ownership);
+      SetFileAttributesW(WidePointer(path), FILE_ATTRIBUTE_NORMAL);
+      RemoveDirectoryW(WidePointer(path));
+    } else {
+      DeleteOneFile(path, ownership);
+    }
+  } while (FindNextFileW(search.get(), &entry));
+}
+
+bool IsLinkItself(const Text& longPath) {
+  const DWORD attributes = GetFileAttributesW(WidePointer(longPath));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+Text WithoutTrailingBackslash(Text path) {
+  while (path.size() > 1 && path.back() == u'\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+Text LongPathForm(TextView path) {
+  if (path.starts_with(u"\\\\?\\")) return Text(path);
+  if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + Text(path.substr(2));
+  return u"\\\\?\\" + Text(path);
+}
+
+Text CreateSupportFolder(TextView temporaryFolder) {
+  const auto exists = [](TextView path) { return Exists(LongPathForm(path)); };
+  Text folder = ChooseSupportFolder(temporaryFolder, exists);
+  while (!folder.empty()) {
+    if (CreateDirectoryW(WidePointer(LongPathForm(folder)), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    folder = ChooseSupportFolder(temporaryFolder, exists);
+  }
+  throw EEngineError(u"Unable to create the support folder in " + Text(temporaryFolder));
+}
+
+void EmptySupportFolder(TextView folder) {
+  const Text root = WithoutTrailingBackslash(LongPathForm(folder));
+  // A support folder replaced by a link is removed as a link: what it points
+  // to is not ours.
+  if (IsLinkItself(root)) {
+    RemoveDirectoryW(WidePointer(root));
+    CreateDirectoryW(WidePointer(root), nullptr);
+    return;
+  }
+  const OwnershipReset ownership;
+  DeleteContents(root + u'\\', ownership);
+  SetFileAttributesW(WidePointer(root), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(WidePointer(root));
+  CreateDirectoryW(WidePointer(root), nullptr);
+}
+
+bool RemoveSupportFolder(TextView folder) {
+  const Text root = WithoutTrailingBackslash(LongPathForm(folder));
+  if (!Exists(root)) return true;
+  for (int pass = 0; pass < kRemovalPasses; ++pass) EmptySupportFolder(folder);
+  SetFileAttributesW(WidePointer(root), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(WidePointer(root));
+  return !Exists(root);
+}
+
+}  // namespace quorvex

@@ -1,0 +1,29 @@
+// The per-run support folder: created at start-up as "<temporary
+// folder>qvx<N>\", removed with everything in it when the run ends.
+#pragma once
+
+#include "engine/text.h"
+
+namespace quorvex {
+
+// Creates "<temporary folder>qvx<N>\" for the first N under which neither a
+// file nor a folder exists (another setup starting at the same moment may
+// take a number between the check and the creation: the next one is tried
+// then). Returns the folder with a trailing backslash; throws EEngineError
+// when no folder can be created.
+Text CreateSupportFolder(TextView temporaryFolder);
+
+// Empties the folder three times over and removes it. Read-only and other
+// attributes, paths longer than MAX_PATH and files the account does not own
+// are handled; junctions and symbolic links are removed as links, never
+// followed. Returns whether the folder is gone.
+bool RemoveSupportFolder(TextView folder);
+
+// One pass: deletes everything below the folder, removes the folder and
+// creates it again empty.
+void EmptySupportFolder(TextView folder);
+
+// A path in its "\\?\" form, which lifts the MAX_PATH limit.
+Text LongPathForm(TextView path);
+
+}  // namespace quorvex
