@@ -17,6 +17,7 @@
 #include "bootstrap/startup_layout.h"
 #include "bootstrap/startup_seams.h"
 #include "bootstrap/support_folder.h"
+#include "commands/registry_access_windows.h"
 #include "commands/windows_command_system.h"
 #include "engine/command_table.h"
 #include "engine/engine_error.h"
@@ -286,6 +287,7 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   startup.gpoPath = switches_.gpoPath;
 
   engine_.system = &WindowsCommandSystem();
+  engine_.registry = &WindowsRegistryAccess();
   engine_.temporaryFolder = temporaryFolder_;
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);

@@ -15,6 +15,7 @@ namespace quorvex {
 class CommandSystem;
 class NativeLogControl;
 class ProgressControl;
+class RegistryAccess;
 struct RunnerState;
 
 // The bitness the script asked for with "Set 64 Bit Mode".
@@ -49,6 +50,7 @@ struct EngineState {
   // move the program counter or end the run (src/engine/runner_state.h).
   RunnerState* runner = nullptr;
   ProgressControl* progress = nullptr;
+  RegistryAccess* registry = nullptr;  // the registry the registry commands read and delete in
   Text temporaryFolder;               // the engine's temporary folder, with a trailing backslash
   int32_t downloadTimeoutSeconds = 10;
   RandomState random;

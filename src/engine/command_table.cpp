@@ -5,6 +5,7 @@
 #include "commands/bitness_commands.h"
 #include "commands/mathematics_command.h"
 #include "commands/path_commands.h"
+#include "commands/registry_commands.h"
 #include "commands/string_commands.h"
 #include "commands/variable_commands.h"
 
@@ -40,7 +41,7 @@ constexpr std::array kTable{
     Row(u"System Restore"),
     Row(u"Terminate Process"),
     Row(u"Check Service"),
-    Row(u"Delete Registry"),
+    Row(u"Delete Registry", RunDeleteRegistry),
     Row(u"Is File Locked"),
     Row(u"Is MSI Setup Installed"),
     Row(u"Is Native Setup Installed"),
@@ -114,9 +115,9 @@ constexpr std::array kTable{
     Row(u"Control IIS Site"),
     Row(u"Remote Run Program"),
     Row(u"Find All Computers"),
-    Row(u"Find All Registry"),
-    Row(u"Read Registry"),
-    Row(u"Check Registry"),
+    Row(u"Find All Registry", RunFindAllRegistry),
+    Row(u"Read Registry", RunReadRegistry),
+    Row(u"Check Registry", RunCheckRegistry),
     Row(u"Get OS or SP Level"),
     Row(u"Get System Settings"),
     Row(u"Check File Version"),

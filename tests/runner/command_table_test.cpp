@@ -83,7 +83,8 @@ TEST(CommandTable, BuiltCommandsReachTheirHandlers) {
   const CommandTable table = StandardCommandTable();
   for (const TextView name : {u"Set Variable", u"Localization Variable", u"Get Environment", u"Get Temporary File",
                               u"Parse String", u"Replace String", u"Convert Case", u"Extract Path", u"Convert Path",
-                              u"Mathematics", u"Set 64 Bit Mode"}) {
+                              u"Mathematics", u"Set 64 Bit Mode", u"Read Registry", u"Check Registry",
+                              u"Find All Registry", u"Delete Registry"}) {
     const CommandRow* row = FindCommand(table, name);
     ASSERT_NE(row, nullptr) << TextToUtf8(name);
     EXPECT_NE(row->handler, nullptr) << TextToUtf8(name);
