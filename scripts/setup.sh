@@ -59,7 +59,7 @@ fi
 # (/var/cache/quorvex/<name>/<version>/), and does nothing when that version
 # is built already. List a script here once the build uses it; their standard
 # output is meant for the build, not for this log.
-source_deps=(sevenzip)
+source_deps=(sevenzip pugixml)
 if [[ ${QUORVEX_SKIP_DEPS:-0} != 1 ]]; then
   for dep in "${source_deps[@]}"; do
     "$root/scripts/deps/$dep.sh" >/dev/null || die "scripts/deps/$dep.sh failed"

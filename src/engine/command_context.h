@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bootstrap/script_image.h"
@@ -14,6 +15,7 @@ namespace quorvex {
 
 class CommandSystem;
 class NativeLogControl;
+class OpenTextFile;
 class ProgressControl;
 class RegistryAccess;
 struct RunnerState;
@@ -57,6 +59,8 @@ struct EngineState {
   std::vector<Text> persistedVariables;  // names saved with the component selection
   TTranslationLists translations;
   bool silent = false;
+  // The text file "Read from Text File" reads on from (src/commands/text_file_commands.h).
+  std::shared_ptr<OpenTextFile> openTextFile;
 };
 
 // The line being run. lineIndex is 0-based; the runner's program counter is

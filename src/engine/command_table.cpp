@@ -9,6 +9,17 @@
 #include "commands/string_commands.h"
 #include "commands/variable_commands.h"
 
+#if defined(_WIN32)
+#include "commands/ini_commands.h"
+#include "commands/text_file_commands.h"
+#include "commands/xml_commands.h"
+// Commands that read and write files through the Windows API have handlers
+// only in the Windows engine; the portable build keeps their rows inert.
+#define MachineHandler(handler) handler
+#else
+#define MachineHandler(handler) nullptr
+#endif
+
 namespace quorvex {
 namespace {
 
@@ -55,7 +66,7 @@ constexpr std::array kTable{
     Row(u"Copy/Move Local Files"),
     Row(u"Delete Files"),
     Row(u"Edit INI File"),
-    Row(u"Edit XML File"),
+    Row(u"Edit XML File", MachineHandler(RunEditXmlFile)),
     Row(u"Set Environment"),
     Row(u"Delete Scheduled Task"),
     Row(u"Schedule Task"),
@@ -105,9 +116,9 @@ constexpr std::array kTable{
     Row(u"Delete Files Recursive"),
     Row(u"Find All Files"),
     Row(u"Extract Path", RunExtractPath),
-    Row(u"Get INI File Settings"),
-    Row(u"Get XML File Settings"),
-    Row(u"Evaluate XPath Query"),
+    Row(u"Get INI File Settings", MachineHandler(RunGetIniFileSettings)),
+    Row(u"Get XML File Settings", MachineHandler(RunGetXmlFileSettings)),
+    Row(u"Evaluate XPath Query", MachineHandler(RunEvaluateXPathQuery)),
     Row(u"Create IIS Site"),
     Row(u"Create Virtual Folder"),
     Row(u"Delete IIS Site"),
@@ -122,8 +133,8 @@ constexpr std::array kTable{
     Row(u"Get System Settings"),
     Row(u"Check File Version"),
     Row(u"Parse String", RunParseString),
-    Row(u"Read from Text File"),
-    Row(u"Write to Text File"),
+    Row(u"Read from Text File", MachineHandler(RunReadFromTextFile)),
+    Row(u"Write to Text File", MachineHandler(RunWriteToTextFile)),
     Row(u"Mathematics", RunMathematics),
     Row(u"Get Folder Location"),
     Row(u"End", End),
