@@ -44,6 +44,13 @@ std::wstring ReadString(IInArchive* archive, UInt32 index, PROPID id) {
   return v->bstrVal;
 }
 
+std::wstring ExtensionOf(const std::wstring& archivePath) {
+  const size_t slash = archivePath.find_last_of(L"\\/");
+  const size_t dot = archivePath.find_last_of(L'.');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
+  return archivePath.substr(dot + 1);
+}
+
 std::wstring DefaultItemName(const std::wstring& archivePath) {
   const size_t slash = archivePath.find_last_of(L"\\/");
   std::wstring name = slash == std::wstring::npos ? archivePath : archivePath.substr(slash + 1);
@@ -69,7 +76,8 @@ int32_t OpenArchiveFile(const wchar_t* path, PasswordSource& password, ReadSessi
   CMyComPtr<IArchiveOpenCallback> callback = new OpenCallback(password);
   HRESULT result;
   try {
-    result = OpenArchiveByContent(*session.engine, session.stream, callback, session.opened);
+    result = OpenArchiveByContent(*session.engine, session.stream, callback, session.opened,
+                                  ExtensionOf(session.archivePath));
   } catch (...) {
     result = E_FAIL;
   }

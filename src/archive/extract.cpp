@@ -3,9 +3,11 @@
 // and renamed into place only once their data checked out.
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
+#include "archive/entry_selection.h"
 #include "archive/file_streams.h"
 #include "archive/file_system.h"
 #include "archive/item_names.h"
@@ -18,6 +20,9 @@ struct Target {
   std::wstring path;      // full output path
   std::wstring itemName;  // as reported to callbacks
   ItemInfo item;
+  // False when the path was missing before the extraction and no other
+  // item of the call writes to it: no file there to ask about.
+  bool mayExist = true;
 };
 
 class ExtractCallback final : public IArchiveExtractCallback, public ICryptoGetTextPassword, public CMyUnknownImp {
@@ -98,7 +103,7 @@ Z7_COM7F_IMF(ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out
   if (!CreateFolderTree(target.path.substr(0, separator))) return Fail(QVX_ERROR_WRITE);
 
   WIN32_FILE_ATTRIBUTE_DATA existing;
-  if (GetFileAttributesExW(target.path.c_str(), GetFileExInfoStandard, &existing)) {
+  if (target.mayExist && GetFileAttributesExW(target.path.c_str(), GetFileExInfoStandard, &existing)) {
     if (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(QVX_ERROR_WRITE);
     if (overwrite_) {
       const uint64_t existingSize = (static_cast<uint64_t>(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow;
@@ -110,7 +115,7 @@ Z7_COM7F_IMF(ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out
     }
   }
   temporary_ = TemporaryNameBeside(target.path);
-  OutFileStream* file = OutFileStream::Create(temporary_);
+  OutFileStream* file = OutFileStream::Create(temporary_, true);
   if (!file) return Fail(QVX_ERROR_WRITE);
   streamHolder_ = file;
   stream_ = file;
@@ -132,17 +137,19 @@ Z7_COM7F_IMF(ExtractCallback::SetOperationResult(Int32 operationResult)) {
   }
   if (!stream_) return S_OK;
   const Target& target = *targets_[current_];
-  const bool writeFailed = stream_->writeError() != 0;
-  const bool closed = stream_->Close(&target.item.modified);
+  const DWORD keep = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD attributes = target.item.hasAttributes ? target.item.attributes & keep : 0;
+  bool placed = false;
+  if (stream_->writeError() == 0)
+    placed = PlaceFile(*stream_, temporary_, target.path, target.item.modified, attributes);
+  else
+    stream_->Close();
   stream_ = nullptr;
   streamHolder_.Release();
-  if (writeFailed || !closed || !ReplaceFile(temporary_, target.path)) {
+  if (!placed) {
     DeleteFileW(temporary_.c_str());
     return Fail(QVX_ERROR_WRITE);
   }
-  const DWORD keep = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-  if (target.item.hasAttributes && (target.item.attributes & keep))
-    SetFileAttributesW(target.path.c_str(), target.item.attributes & keep);
   return S_OK;
 }
 
@@ -156,23 +163,47 @@ int32_t FinalCode(HRESULT result, const ExtractCallback& callback, const Passwor
   return callback.itemError();
 }
 
-bool HasReparsePointBelow(const std::wstring& destination, const std::wstring& relative) {
-  // Existing folders on the way down must be real folders: a junction or
-  // symbolic link placed there would carry the write elsewhere.
-  std::wstring path = destination;
-  size_t start = 0;
-  while (start < relative.size()) {
-    size_t end = relative.find(L'\\', start);
-    if (end == std::wstring::npos) end = relative.size();
-    path += L'\\';
-    path.append(relative, start, end - start);
-    start = end + 1;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+// Existing folders on the way down to an item must be real folders: a
+// junction or symbolic link placed there would carry the write elsewhere.
+// Items share their folders, so each path is asked about once per call.
+class ReparsePointCheck {
+ public:
+  explicit ReparsePointCheck(std::wstring destination) : destination_(std::move(destination)) {}
+
+  // True when a folder on the way to relative, or relative itself, is a
+  // reparse point; missing tells whether relative did not exist.
+  bool Below(const std::wstring& relative, bool& missing) {
+    missing = false;
+    std::wstring path = destination_;
+    size_t start = 0;
+    while (start < relative.size()) {
+      size_t end = relative.find(L'\\', start);
+      if (end == std::wstring::npos) end = relative.size();
+      path += L'\\';
+      path.append(relative, start, end - start);
+      start = end + 1;
+      auto [entry, added] = known_.try_emplace(path, State::kPlain);
+      if (added) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        entry->second = attributes == INVALID_FILE_ATTRIBUTES           ? State::kMissing
+                        : (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? State::kReparsePoint
+                                                                        : State::kPlain;
+      }
+      // Nothing lies below a missing path yet.
+      if (entry->second == State::kMissing) {
+        missing = true;
+        return false;
+      }
+      if (entry->second == State::kReparsePoint) return true;
+    }
+    return false;
   }
-  return false;
-}
+
+ private:
+  enum class State { kMissing, kPlain, kReparsePoint };
+  std::wstring destination_;
+  std::unordered_map<std::wstring, State> known_;
+};
 
 bool StartsWithFolder(const std::wstring& path, const std::wstring& folder) {
   return path.size() > folder.size() && path[folder.size()] == L'\\' &&
@@ -207,38 +238,26 @@ int32_t ExtractItems(const ExtractRequest& request) {
   if (session.archive()->GetNumberOfItems(&count) != S_OK) return QVX_ERROR_DATA;
   std::vector<ItemInfo> items(count);
   std::vector<bool> encrypted(count);
-  std::vector<std::wstring> links;
+  LinkFolders links;
   for (UInt32 i = 0; i < count; ++i) {
     ReadItem(session, i, items[i]);
     encrypted[i] = items[i].encrypted;
     std::wstring clean;
-    if (items[i].isLink && SafeRelativePath(items[i].path, clean)) links.push_back(clean);
+    if (items[i].isLink && SafeRelativePath(items[i].path, clean)) links.Add(clean);
   }
-
-  std::vector<std::wstring> patterns;
-  for (const std::wstring& entry : request.entries) {
-    std::wstring pattern = NormalizeEntry(entry);
-    if (!pattern.empty()) patterns.push_back(std::move(pattern));
-  }
-  std::vector<bool> patternUsed(patterns.size());
+  EntrySelection selection(request.entries);
+  ReparsePointCheck reparsePoints(destinationRoot);
+  std::unordered_map<std::wstring, UInt32> targetIndex;  // folded output path -> item
 
   // Select, then check every selected name before anything is written.
   std::vector<std::optional<Target>> targets(count);
   std::vector<UInt32> indices;
   for (UInt32 i = 0; i < count; ++i) {
     const ItemInfo& item = items[i];
-    bool selected = patterns.empty();
-    for (size_t p = 0; p < patterns.size(); ++p) {
-      if (EntryMatches(patterns[p], item.path)) {
-        patternUsed[p] = true;
-        selected = true;
-      }
-    }
-    if (!selected) continue;
+    if (!selection.empty() && !selection.Select(item.path)) continue;
     std::wstring relative;
     if (item.isAltStream || !SafeRelativePath(item.path, relative)) return QVX_ERROR_UNSAFE_PATH;
-    for (const std::wstring& link : links)
-      if (StartsWithFolder(relative, link)) return QVX_ERROR_UNSAFE_PATH;
+    if (links.ContainsFolderOf(relative)) return QVX_ERROR_UNSAFE_PATH;
     if (!request.withPaths) {
       if (item.isFolder) continue;
       relative = relative.substr(relative.find_last_of(L'\\') + 1);
@@ -246,12 +265,17 @@ int32_t ExtractItems(const ExtractRequest& request) {
     const std::wstring path = destinationRoot + L'\\' + relative;
     const std::wstring resolved = FullPath(path);
     if (resolved.empty() || !StartsWithFolder(resolved, destinationRoot)) return QVX_ERROR_UNSAFE_PATH;
-    if (HasReparsePointBelow(destinationRoot, relative)) return QVX_ERROR_UNSAFE_PATH;
-    targets[i] = Target{resolved, item.path, item};
+    bool missing = false;
+    if (reparsePoints.Below(relative, missing)) return QVX_ERROR_UNSAFE_PATH;
+    // A name with '~' may be the short name of another item's file.
+    targets[i] = Target{resolved, item.path, item, !missing || relative.find(L'~') != std::wstring::npos};
+    // Items of the same path (flat extraction, repeated names) find the
+    // file the first one wrote.
+    const auto [first, added] = targetIndex.try_emplace(FoldedName(resolved), i);
+    if (!added) targets[i]->mayExist = targets[first->second]->mayExist = true;
     indices.push_back(i);
   }
-  for (bool used : patternUsed)
-    if (!used) return QVX_ERROR_NO_SUCH_ITEM;
+  if (!selection.AllUsed()) return QVX_ERROR_NO_SUCH_ITEM;
 
   if (!CreateFolderTree(destinationRoot)) return QVX_ERROR_WRITE;
   if (indices.empty()) return QVX_ERROR_NONE;

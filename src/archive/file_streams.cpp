@@ -1,7 +1,24 @@
 #include "archive/file_streams.h"
 
+#include <cstring>
+#include <vector>
+
 namespace quorvex::archive {
 namespace {
+
+using SetFileInformationFunction = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+// Kernel32 has it from Vista on; looked up so the library still loads on
+// older Windows, which then takes the path-based route.
+SetFileInformationFunction SetInformationByHandle() {
+  static const SetFileInformationFunction function = [] {
+    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    return kernel32 ? reinterpret_cast<SetFileInformationFunction>(
+                          reinterpret_cast<void (*)()>(GetProcAddress(kernel32, "SetFileInformationByHandle")))
+                    : nullptr;
+  }();
+  return function;
+}
 
 HRESULT SeekHandle(HANDLE file, Int64 offset, UInt32 origin, UInt64* newPosition) {
   if (origin > FILE_END) return STG_E_INVALIDFUNCTION;
@@ -42,11 +59,40 @@ Z7_COM7F_IMF(InFileStream::GetSize(UInt64* size)) {
   return S_OK;
 }
 
-OutFileStream* OutFileStream::Create(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+OutFileStream* OutFileStream::Create(const std::wstring& path, bool movable) {
+  const DWORD access = GENERIC_READ | GENERIC_WRITE | (movable ? DELETE : 0);
+  HANDLE file = CreateFileW(path.c_str(), access, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  return new OutFileStream(file);
+  return new OutFileStream(file, movable);
+}
+
+bool OutFileStream::SetModified(const FILETIME& modified) {
+  if (!modified.dwLowDateTime && !modified.dwHighDateTime) return true;
+  return SetFileTime(file_, nullptr, nullptr, &modified) != 0;
+}
+
+bool OutFileStream::SetAttributes(DWORD attributes) {
+  const auto setInformation = SetInformationByHandle();
+  if (!setInformation || file_ == INVALID_HANDLE_VALUE) return false;
+  if (!attributes) return true;
+  FILE_BASIC_INFO basic{};  // zero times: left alone
+  basic.FileAttributes = attributes;
+  return setInformation(file_, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+bool OutFileStream::MoveTo(const std::wstring& target) {
+  const auto setInformation = SetInformationByHandle();
+  if (!setInformation || !movable_ || file_ == INVALID_HANDLE_VALUE) return false;
+  // FILE_RENAME_INFO ends in the name (its one declared character leaves
+  // room for the terminator, which FileNameLength does not count).
+  const size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
+  return setInformation(file_, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
 }
 
 OutFileStream::~OutFileStream() {
@@ -55,14 +101,12 @@ OutFileStream::~OutFileStream() {
 
 bool OutFileStream::Close(const FILETIME* modified) {
   if (file_ == INVALID_HANDLE_VALUE) return true;
-  bool ok = true;
-  if (modified && (modified->dwLowDateTime || modified->dwHighDateTime))
-    ok = SetFileTime(file_, nullptr, nullptr, modified) != 0;
+  const bool ok = !modified || SetModified(*modified);
   const DWORD error = ok ? 0 : GetLastError();
-  ok = CloseHandle(file_) && ok;
+  const bool closed = CloseHandle(file_) != 0;
   file_ = INVALID_HANDLE_VALUE;
   if (error) SetLastError(error);
-  return ok;
+  return ok && closed;
 }
 
 Z7_COM7F_IMF(OutFileStream::Write(const void* data, UInt32 size, UInt32* processedSize)) {

@@ -32,19 +32,32 @@ class OutFileStream final : public IOutStream, public CMyUnknownImp {
   Z7_IFACE_COM7_IMP(IOutStream)
 
  public:
-  // Creates (or truncates) path for writing. Null (with GetLastError set)
-  // on failure.
-  static OutFileStream* Create(const std::wstring& path);
+  // Creates (or truncates) path for writing; movable also lets MoveTo
+  // rename it. Null (with GetLastError set) on failure.
+  static OutFileStream* Create(const std::wstring& path, bool movable = false);
   ~OutFileStream();
 
-  // Flushes and closes the file; false (with GetLastError set) on failure.
+  // Sets the modification time (a zero time is left alone) and closes the
+  // file; false (with GetLastError set) on failure.
   bool Close(const FILETIME* modified = nullptr);
+
+  // Through the open handle, which costs one call where the path-based
+  // functions open the file again: the modification time (zero: left
+  // alone), the attributes (0: left alone), and a rename to target that
+  // replaces a file there unless it is read-only. MoveTo and SetAttributes
+  // return false when this Windows cannot do it by handle (before Vista) or
+  // on failure, MoveTo also for a stream not created movable; nothing
+  // changed then.
+  bool SetModified(const FILETIME& modified);
+  bool SetAttributes(DWORD attributes);
+  bool MoveTo(const std::wstring& target);
   // The first Windows error a write met, 0 when none.
   DWORD writeError() const { return writeError_; }
 
  private:
-  explicit OutFileStream(HANDLE file) : file_(file) {}
+  OutFileStream(HANDLE file, bool movable) : file_(file), movable_(movable) {}
   HANDLE file_;
+  bool movable_;
   DWORD writeError_ = 0;
 };
 

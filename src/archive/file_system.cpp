@@ -41,4 +41,23 @@ bool ReplaceFile(const std::wstring& source, const std::wstring& target) {
   return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool PlaceFile(OutFileStream& stream, const std::wstring& temporary, const std::wstring& target,
+               const FILETIME& modified, DWORD attributes) {
+  if (!stream.SetModified(modified)) {
+    stream.Close();
+    return false;
+  }
+  // By handle where Windows can: one call instead of opening the file again
+  // for the rename and once more for the attributes.
+  if (stream.MoveTo(target)) {
+    stream.SetAttributes(attributes);
+    stream.Close();
+    return true;
+  }
+  // Before Vista, or a read-only file in the way.
+  if (!stream.Close() || !ReplaceFile(temporary, target)) return false;
+  if (attributes) SetFileAttributesW(target.c_str(), attributes);
+  return true;
+}
+
 }  // namespace quorvex::archive

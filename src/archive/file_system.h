@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "archive/file_streams.h"
+
 namespace quorvex::archive {
 
 // The absolute form of path (GetFullPathNameW); empty on failure.
@@ -20,5 +22,13 @@ std::wstring TemporaryNameBeside(const std::wstring& path);
 // Replaces target by source (a finished temporary file), clearing a
 // read-only attribute of the target first.
 bool ReplaceFile(const std::wstring& source, const std::wstring& target);
+
+// Puts a finished file in place: the file written to temporary through
+// stream (created movable) gets its modification time, replaces target
+// (read-only or not) and then gets attributes (0: none set; failing to set
+// them does not fail the file). The stream is closed afterwards. False when the time or the replacement failed; target
+// is then as it was and the temporary file is left for the caller.
+bool PlaceFile(OutFileStream& stream, const std::wstring& temporary, const std::wstring& target,
+               const FILETIME& modified, DWORD attributes);
 
 }  // namespace quorvex::archive

@@ -108,4 +108,15 @@ bool SameName(std::wstring_view left, std::wstring_view right) {
   return true;
 }
 
+std::wstring FoldedName(std::wstring_view name) {
+  std::wstring folded;
+  FoldNameInto(name, folded);
+  return folded;
+}
+
+void FoldNameInto(std::wstring_view name, std::wstring& folded) {
+  folded.resize(name.size());
+  for (size_t i = 0; i < name.size(); ++i) folded[i] = Fold(name[i]);
+}
+
 }  // namespace quorvex::archive

@@ -31,4 +31,9 @@ bool EntryMatches(std::wstring_view pattern, std::wstring_view itemPath);
 // Case-insensitive equality of names (simple one-to-one mapping).
 bool SameName(std::wstring_view left, std::wstring_view right);
 
+// The name with each code unit folded as SameName and EntryMatches fold it:
+// two names are the same name exactly when their folded forms are equal.
+std::wstring FoldedName(std::wstring_view name);
+void FoldNameInto(std::wstring_view name, std::wstring& folded);  // reuses folded's buffer
+
 }  // namespace quorvex::archive

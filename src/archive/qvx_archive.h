@@ -162,7 +162,10 @@ QVX_ARCHIVE_API int32_t WINAPI CreateArchive(const wchar_t* archive, int32_t arc
 // Extracts the items matching entries (all items when entries is 0 or
 // empty) into destination. withPaths 1 keeps item folders, 0 puts every file
 // directly into destination. typeHint: 0 or 1, the type is always detected
-// from the content. Returns non-zero on success.
+// from the content; formats 7-Zip opens only on request (Base64) are taken
+// only when the file's extension names them (".b64"), so a text file is
+// QVX_ERROR_NOT_ARCHIVE here, in TestArchive and in OpenListArchive.
+// Returns non-zero on success.
 //
 // Safety: every selected item name is checked before anything is written,
 // and one unsafe name refuses the whole extraction with

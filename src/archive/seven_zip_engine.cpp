@@ -99,6 +99,18 @@ bool SevenZipEngine::ReadFormats(std::wstring& error) {
     }
     {
       Variant value;
+      if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kExtension, &value) == S_OK && (*value).vt == VT_BSTR &&
+          (*value).bstrVal) {
+        const std::wstring_view list = (*value).bstrVal;
+        for (size_t at = 0; at < list.size();) {
+          const size_t end = std::min(list.find(L' ', at), list.size());
+          if (end > at) format.extensions.emplace_back(list.substr(at, end - at));
+          at = end + 1;
+        }
+      }
+    }
+    {
+      Variant value;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kUpdate, &value) == S_OK && (*value).vt == VT_BOOL)
         format.canUpdate = (*value).boolVal != VARIANT_FALSE;
     }
@@ -163,7 +175,7 @@ HRESULT SevenZipEngine::CreateOutArchive(const ArchiveFormat& format, IOutArchiv
 }
 
 HRESULT OpenArchiveByContent(const SevenZipEngine& engine, IInStream* stream, IArchiveOpenCallback* callback,
-                             OpenedArchive& opened) {
+                             OpenedArchive& opened, std::wstring_view extension) {
   // The head of the file: signatures sit near the start (tar's at 257,
   // ISO's past 32 KiB).
   std::string head(1 << 16, '\0');
@@ -181,6 +193,10 @@ HRESULT OpenArchiveByContent(const SevenZipEngine& engine, IInStream* stream, IA
   std::vector<const ArchiveFormat*> byRecogniser;
   for (const ArchiveFormat& format : engine.formats()) {
     if (format.flags & NArcInfoFlags::kHashHandler) continue;
+    if ((format.flags & NArcInfoFlags::kByExtOnlyOpen) &&
+        std::none_of(format.extensions.begin(), format.extensions.end(),
+                     [&](const std::wstring& own) { return EqualsFolded(own, extension); }))
+      continue;
     const bool signed_ = std::any_of(format.signatures.begin(), format.signatures.end(), [&](const std::string& s) {
       return format.signatureOffset + s.size() <= head.size() &&
              head.compare(format.signatureOffset, s.size(), s) == 0;

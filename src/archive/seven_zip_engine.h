@@ -19,6 +19,7 @@ struct ArchiveFormat {
   uint32_t index = 0;  // in 7z.dll's format table
   std::wstring name;   // "7z", "zip", "tar", "gzip", "bzip2", "xz", "wim", ...
   GUID classId{};
+  std::vector<std::wstring> extensions;  // without the dot: "7z", "tar tgz"... split
   std::vector<std::string> signatures;
   uint32_t signatureOffset = 0;
   uint32_t flags = 0;  // NArcInfoFlags
@@ -69,11 +70,14 @@ struct OpenedArchive {
 
 // Opens stream as an archive of whatever format its content shows: formats
 // whose signature matches come first, then formats whose own recogniser
-// accepts the head of the file. Returns S_OK, S_FALSE when no format
+// accepts the head of the file. Formats that 7-Zip opens only on request
+// (flag kByExtOnlyOpen: Base64, whose recogniser takes many a line of plain
+// text) are considered only when extension, the archive file's extension
+// without the dot, is one of theirs. Returns S_OK, S_FALSE when no format
 // recognises it, or the failure of the first handler that recognised the
 // content but could not open it (E_ABORT from a callback, E_OUTOFMEMORY, a
 // wrong password for encrypted headers...). The stream is positioned at 0.
 HRESULT OpenArchiveByContent(const SevenZipEngine& engine, IInStream* stream, IArchiveOpenCallback* callback,
-                             OpenedArchive& opened);
+                             OpenedArchive& opened, std::wstring_view extension = {});
 
 }  // namespace quorvex::archive

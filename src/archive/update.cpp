@@ -3,10 +3,12 @@
 // finished it, so a failed or cancelled call leaves the old archive (or no
 // archive) behind, never a partial one.
 #include <optional>
+#include <unordered_map>
 
 #include "archive/archive_error.h"
 #include "archive/archive_reader.h"
 #include "archive/disk_items.h"
+#include "archive/entry_selection.h"
 #include "archive/engine_placement.h"
 #include "archive/file_streams.h"
 #include "archive/file_system.h"
@@ -270,17 +272,22 @@ int32_t CreateItems(const CreateRequest& request) {
     UInt32 count = 0;
     if (session.archive()->GetNumberOfItems(&count) != S_OK) return QVX_ERROR_DATA;
     std::vector<bool> used(diskItems.size());
+    // Files on disk by name, each name's files in their order: an old item
+    // takes the first one of its name not taken yet.
+    std::unordered_map<std::wstring, std::vector<size_t>, FoldedNameHash, std::equal_to<>> byName;
+    for (size_t d = diskItems.size(); d-- > 0;) byName[FoldedName(diskItems[d].name)].push_back(d);
     for (UInt32 i = 0; i < count; ++i) {
       ItemInfo old;
       ReadItem(session, i, old);
       PlannedItem item{static_cast<int64_t>(i), nullptr};
-      for (size_t d = 0; d < diskItems.size(); ++d) {
-        if (used[d] || !SameName(NormalizeEntry(old.path), diskItems[d].name)) continue;
+      const auto found = byName.find(FoldedName(NormalizeEntry(old.path)));
+      if (found != byName.end() && !found->second.empty()) {
+        const size_t d = found->second.back();
+        found->second.pop_back();
         used[d] = true;
         const bool newer = Rounded(diskItems[d].modified, timeType) > Rounded(old.modified, timeType);
         if (request.updateMode == QVX_UPDATE_ADD || newer || old.isFolder != diskItems[d].isFolder)
           item.disk = &diskItems[d];
-        break;
       }
       plan.push_back(item);
     }
@@ -318,12 +325,8 @@ int32_t CreateItems(const CreateRequest& request) {
 
 int32_t DeleteItems(const DeleteRequest& request) {
   if (!request.archive || !*request.archive) return QVX_ERROR_ARGUMENT;
-  std::vector<std::wstring> patterns;
-  for (const std::wstring& entry : request.entries) {
-    std::wstring pattern = NormalizeEntry(entry);
-    if (!pattern.empty()) patterns.push_back(std::move(pattern));
-  }
-  if (patterns.empty()) return QVX_ERROR_ARGUMENT;
+  EntrySelection selection(request.entries);
+  if (selection.empty()) return QVX_ERROR_ARGUMENT;
   const std::wstring archivePath = FullPath(request.archive);
   PasswordSource password(request.password, request.passwordCallback);
   ProgressReporter progress(request.progress);
@@ -337,26 +340,17 @@ int32_t DeleteItems(const DeleteRequest& request) {
 
   UInt32 count = 0;
   if (session.archive()->GetNumberOfItems(&count) != S_OK) return QVX_ERROR_DATA;
-  std::vector<bool> patternUsed(patterns.size());
   std::vector<PlannedItem> plan;
   std::vector<ItemInfo> removed;
   for (UInt32 i = 0; i < count; ++i) {
     ItemInfo item;
     ReadItem(session, i, item);
-    bool remove = false;
-    for (size_t p = 0; p < patterns.size(); ++p) {
-      if (EntryMatches(patterns[p], item.path)) {
-        patternUsed[p] = true;
-        remove = true;
-      }
-    }
-    if (remove)
+    if (selection.Select(item.path))
       removed.push_back(item);
     else
       plan.push_back(PlannedItem{static_cast<int64_t>(i), nullptr});
   }
-  for (bool used : patternUsed)
-    if (!used) return QVX_ERROR_NO_SUCH_ITEM;
+  if (!selection.AllUsed()) return QVX_ERROR_NO_SUCH_ITEM;
   for (const ItemInfo& item : removed)
     if (request.name) request.name(item.path.c_str(), item.isFolder ? 1 : 0);
 

@@ -24,8 +24,14 @@ int32_t TestError(const std::wstring& archive, const wchar_t* password) {
                                                                                           : GetLastArchiveError();
 }
 
+// One line of base64 text: 7-Zip's Base64 handler recognises it, but it is
+// opened only when the file's extension asks for that format.
+constexpr char kBase64Line[] = "aGVsbG8gd28=\r\n";
+
 TEST_F(Errors, OpeningFailures) {
   const std::wstring scratch = ScratchFolder();
+  WriteFileBytes(scratch + L"\\note.txt", kBase64Line);
+  WriteFileBytes(scratch + L"\\note", kBase64Line);
   struct Case {
     std::wstring archive;
     const wchar_t* password;
@@ -34,6 +40,8 @@ TEST_F(Errors, OpeningFailures) {
   const Case cases[] = {
       {scratch + L"\\missing.7z", nullptr, QVX_ERROR_OPEN},
       {Fixture(L"plain.txt"), nullptr, QVX_ERROR_NOT_ARCHIVE},
+      {scratch + L"\\note.txt", nullptr, QVX_ERROR_NOT_ARCHIVE},
+      {scratch + L"\\note", nullptr, QVX_ERROR_NOT_ARCHIVE},
       {Fixture(L"7zz\\payload_he.7z"), nullptr, QVX_ERROR_PASSWORD_REQUIRED},
       {Fixture(L"7zz\\payload_he.7z"), L"wrong", QVX_ERROR_WRONG_PASSWORD},
   };
@@ -47,6 +55,17 @@ TEST_F(Errors, OpeningFailures) {
   // A successful call clears the thread's error.
   EXPECT_EQ(ListError(Fixture(L"7zz\\payload.7z"), nullptr), QVX_ERROR_NONE);
   EXPECT_EQ(GetLastArchiveError(), QVX_ERROR_NONE);
+}
+
+TEST_F(Errors, Base64IsReadOnlyWhenTheExtensionNamesIt) {
+  const std::wstring scratch = ScratchFolder();
+  const std::wstring archive = scratch + L"\\note.B64";
+  WriteFileBytes(archive, kBase64Line);
+  const std::vector<Listed> list = ListOf(archive);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].path, L"note");
+  ASSERT_EQ(Extract(archive, scratch + L"\\out"), QVX_ERROR_NONE);
+  EXPECT_EQ(ReadFileBytes(scratch + L"\\out\\note"), "hello wo");
 }
 
 TEST_F(Errors, EncryptedDataNeedsTheRightPassword) {

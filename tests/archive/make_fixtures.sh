@@ -5,6 +5,7 @@
 #              with encrypted names, one with a 64 MiB dictionary
 #   hostile/   archives whose item names try to leave the destination
 #   plain.txt  a file that is no archive
+#   linked/    a destination holding folder links to linked/outside
 # and empties out/ (archives the tests make, checked by check_outputs.sh)
 # and engine/ (where the library places 7z.dll).
 set -euo pipefail
@@ -47,6 +48,13 @@ open(p, 'wb').write(b)
 PY
 printf 'this is not an archive\n' > plain.txt
 
+# --- a destination with folder links to outside it ----------------------------
+# Wine shows a Unix symbolic link to a folder as a folder reparse point, as
+# Windows shows a junction or a directory symbolic link.
+mkdir -p linked/dest/inner linked/outside
+ln -s ../outside linked/dest/escape
+ln -s ../../outside linked/dest/inner/escape
+
 # --- hostile archives ------------------------------------------------------------
 python3 - hostile <<'PY'
 import io, sys, tarfile, zipfile, os
@@ -75,6 +83,9 @@ zip_with('device_lpt.zip', ['lpt9'])
 zip_with('device_aux.zip', ['AUX .txt'])
 zip_with('dots.zip', ['.../evil.txt'])
 zip_with('dot_space.zip', ['.. /evil.txt'])
+# Written through a folder link that already sits in the destination (linked/).
+zip_with('through_link.zip', ['escape/evil.txt'])
+zip_with('through_link_deep.zip', ['inner/escape/evil.txt'])
 
 def tar_with(name, members):
     with tarfile.open(os.path.join(out, name), 'w', format=tarfile.GNU_FORMAT) as t:

@@ -321,6 +321,71 @@ TEST_F(RoundTrip, OverwriteFollowsTheCallbackAndReplacesByDefault) {
   EXPECT_EQ(TreeOf(destination), std::vector<std::wstring>{L"top.txt"});
 }
 
+// Flat extraction of two files of the same name: the second finds the file
+// the first one wrote, and the overwrite callback decides as for any file.
+TEST_F(RoundTrip, SameNameInFlatExtractionMeetsTheFirstFile) {
+  const std::wstring scratch = ScratchFolder();
+  for (const wchar_t* folder : {L"\\src", L"\\src\\a", L"\\src\\b"})
+    CreateDirectoryW((scratch + folder).c_str(), nullptr);
+  WriteFileBytes(scratch + L"\\src\\a\\same.txt", "from a");
+  WriteFileBytes(scratch + L"\\src\\b\\same.txt", "from b");
+  const std::wstring archive = scratch + L"\\same.7z";
+  const Entries tree{scratch + L"\\src\\*"};
+  ASSERT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &tree), QVX_ERROR_NONE);
+  const std::vector<Listed> list = ListOf(archive);
+  ASSERT_NE(FindListed(list, L"a\\same.txt"), nullptr);
+  // Items are extracted in archive order.
+  const bool aFirst = FindListed(list, L"a\\same.txt") < FindListed(list, L"b\\same.txt");
+  const std::string first = aFirst ? "from a" : "from b";
+  const std::string second = first == "from a" ? "from b" : "from a";
+
+  overwriteCalls = 0;
+  ASSERT_EQ(Extract(archive, scratch + L"\\keep", nullptr, false, nullptr, &KeepExisting), QVX_ERROR_NONE);
+  EXPECT_EQ(overwriteCalls, 1);
+  EXPECT_EQ(ReadFileBytes(scratch + L"\\keep\\same.txt"), first);
+  ASSERT_EQ(Extract(archive, scratch + L"\\replace", nullptr, false), QVX_ERROR_NONE);
+  EXPECT_EQ(ReadFileBytes(scratch + L"\\replace\\same.txt"), second);
+  EXPECT_EQ(TreeOf(scratch + L"\\replace"), std::vector<std::wstring>{L"same.txt"});
+}
+
+TEST_F(RoundTrip, ExtractedFilesKeepTimeAndAttributes) {
+  const std::wstring scratch = ScratchFolder();
+  const std::wstring source = scratch + L"\\src";
+  CreateDirectoryW(source.c_str(), nullptr);
+  SYSTEMTIME utc{2019, 3, 1, 4, 5, 6, 7, 0};
+  FILETIME when;
+  SystemTimeToFileTime(&utc, &when);
+  for (const wchar_t* name : {L"\\marked.txt", L"\\plain.txt"}) {
+    WriteFileBytes(source + name, "data");
+    HANDLE file = CreateFileW((source + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &when);
+    CloseHandle(file);
+  }
+  SetFileAttributesW((source + L"\\marked.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  const std::wstring archive = scratch + L"\\marked.7z";
+  const Entries files{source + L"\\*"};
+  ASSERT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &files), QVX_ERROR_NONE);
+
+  const std::wstring destination = scratch + L"\\out";
+  const DWORD marks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  // The second time the read-only file is in the way and is replaced.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Extract(archive, destination), QVX_ERROR_NONE);
+    EXPECT_EQ(TreeOf(destination), Sorted({L"marked.txt", L"plain.txt"}));
+    for (const wchar_t* name : {L"\\marked.txt", L"\\plain.txt"}) {
+      WIN32_FILE_ATTRIBUTE_DATA data{};
+      ASSERT_TRUE(GetFileAttributesExW((destination + name).c_str(), GetFileExInfoStandard, &data));
+      EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, when.dwLowDateTime);
+      EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, when.dwHighDateTime);
+      EXPECT_EQ(data.dwFileAttributes & marks, name[1] == L'm' ? marks : 0u);
+    }
+  }
+  SetFileAttributesW((destination + L"\\marked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW((source + L"\\marked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(RoundTrip, UpdateModesAddFreshenAndCreate) {
   const std::wstring scratch = ScratchFolder();
   const std::wstring a = scratch + L"\\a.txt", b = scratch + L"\\b.txt", archive = scratch + L"\\u.7z";

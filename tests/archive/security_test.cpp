@@ -134,5 +134,27 @@ TEST_F(Links, LinkItemsBecomePlainFilesAndAreNeverFollowed) {
   EXPECT_TRUE(TreeOf(scratch + L"\\sentinel").empty());
 }
 
+// linked\dest holds "escape" and "inner\escape", folder links to
+// linked\outside (see make_fixtures.sh).
+TEST_F(Links, ExistingFolderLinksInTheDestinationAreNotWrittenThrough) {
+  const std::wstring destination = Fixture(L"linked\\dest");
+  for (const wchar_t* link : {L"\\escape", L"\\inner\\escape"}) {
+    const DWORD attributes = GetFileAttributesW((destination + link).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << "the fixture's link is not seen as a reparse point";
+  }
+  for (const wchar_t* name : {L"through_link.zip", L"through_link_deep.zip"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    EXPECT_EQ(Extract(Fixture(L"hostile\\") + name, destination), QVX_ERROR_UNSAFE_PATH);
+    EXPECT_FALSE(FileExists(destination + L"\\good.txt"));  // nothing at all is written
+  }
+  EXPECT_TRUE(TreeOf(Fixture(L"linked\\outside")).empty());
+  // The harmless item alone is extracted.
+  const Entries good{L"good.txt"};
+  ASSERT_EQ(Extract(Fixture(L"hostile\\through_link.zip"), destination, &good), QVX_ERROR_NONE);
+  EXPECT_EQ(ReadFileBytes(destination + L"\\good.txt"), "harmless\n");
+  DeleteFileW((destination + L"\\good.txt").c_str());
+}
+
 }  // namespace
 }  // namespace archive_test
