@@ -113,6 +113,9 @@ void ScriptRunner::Dispatch(size_t line) {
 void ScriptRunner::ReportRuntimeError(TextView errorMessage) {
   state_.EndRun();
   runtimeError_ = true;
+  // A run that a script error cut short must not look like success to a
+  // silent deployment; a code the script chose stays.
+  if (state_.exitCode == 0) state_.exitCode = kRuntimeErrorExitCode;
   if (engine_.silent || lines_.empty()) return;
   const size_t counter = state_.programCounter;
   const size_t line = counter == 0 ? 0 : (counter > lines_.size() ? lines_.size() : counter) - 1;

@@ -18,6 +18,10 @@
 
 namespace quorvex {
 
+// The exit code of a run that a runtime error ended, unless the script had
+// chosen another: the code of an error that escapes the run.
+inline constexpr int32_t kRuntimeErrorExitCode = 11;
+
 struct RunOutcome {
   RunEnd end = RunEnd::Completed;
   int32_t exitCode = 0;

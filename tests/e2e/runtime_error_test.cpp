@@ -1,6 +1,7 @@
 // A script line that raises an error ends the run: interactively after the
 // runtime-error message box (wizard caption, the source file and line of
-// the failing line), silently without any window. Lines after it never run.
+// the failing line), silently without any window. Lines after it never run,
+// and the process ends with 11 so that a silent deployment sees the failure.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -45,8 +46,9 @@ TEST(RuntimeError, InteractiveRunShowsWhereTheScriptFailedAndEndsWhenClosed) {
   EXPECT_EQ(setup.Records(), Records{"@before"});
 
   ASSERT_TRUE(test_support::PressButton(box, L"OK"));
-  ASSERT_TRUE(process.WaitForExit(test_support::kProcessBound).has_value())
-      << "the setup did not end after the message was closed";
+  const std::optional<DWORD> exitCode = process.WaitForExit(test_support::kProcessBound);
+  ASSERT_TRUE(exitCode.has_value()) << "the setup did not end after the message was closed";
+  EXPECT_EQ(*exitCode, 11u);
   EXPECT_EQ(setup.Records(), Records{"@before"});
 }
 
@@ -58,6 +60,7 @@ TEST(RuntimeError, SilentRunEndsWithoutAWindow) {
   const test_support::WindowWatch watch = test_support::WatchUntilExit(process, test_support::WindowMatch{});
   ASSERT_TRUE(watch.exited) << "the setup waited for something and was killed";
   EXPECT_TRUE(watch.seen.empty()) << ToUtf8(watch.seen.front());
+  EXPECT_EQ(watch.exitCode, 11u);
   EXPECT_EQ(setup.Records(), Records{"@before"});
 }
 

@@ -269,7 +269,7 @@ TEST(RuntimeErrors, MessageNamesSourceFileAndLine) {
   const RunResult result = RunScript(
       MakeImage({Trace(u"a"), Set(u"WHAT", u"disk on fire"), {u"Fail", {u"Boom: $WHAT$"}}, Trace(u"never")}), host);
   EXPECT_EQ(result.outcome.end, RunEnd::RuntimeError);
-  EXPECT_EQ(result.outcome.exitCode, 0);
+  EXPECT_EQ(result.outcome.exitCode, kRuntimeErrorExitCode);
   ASSERT_EQ(host.errorsShown.size(), 1u);
   // Line 2 of the script came from line 20 (zero-based) of setup.qvs.
   EXPECT_EQ(host.errorsShown[0],
@@ -278,7 +278,7 @@ TEST(RuntimeErrors, MessageNamesSourceFileAndLine) {
   EXPECT_EQ(host.exitScriptSteps, 1);
 }
 
-TEST(RuntimeErrors, ConditionErrorsKeepExitCodeAndStaySilent) {
+TEST(RuntimeErrors, ConditionErrorsEndWithExitCode11AndStaySilent) {
   TestHost host;
   host.system.silent = false;
   const RunResult shown = RunScript(
@@ -292,6 +292,7 @@ TEST(RuntimeErrors, ConditionErrorsKeepExitCodeAndStaySilent) {
   const RunResult quiet = RunScript(MakeImage({Set(u"V", u"1.x.3"), {u"If", {u"V", u"6", u"1.0"}}, {u"End", {}}}),
                                     silent);
   EXPECT_EQ(quiet.outcome.end, RunEnd::RuntimeError);
+  EXPECT_EQ(quiet.outcome.exitCode, kRuntimeErrorExitCode);
   EXPECT_TRUE(silent.errorsShown.empty());
   EXPECT_EQ(silent.exitScriptSteps, 1);
 }
