@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace quorvex::archive {
 namespace {
@@ -121,6 +123,39 @@ bool WriteSlot(void** slot, void* value) {
   return true;
 }
 
+// The import slots this library changed, with what they held before. 7z.dll
+// stays loaded when this library is unloaded (a host may free qvx.lib and
+// load it again); its slots must not keep pointing into code that is gone,
+// so they get their genuine functions back when this library goes.
+class PatchedSlots {
+ public:
+  PatchedSlots() = default;
+  PatchedSlots(const PatchedSlots&) = delete;
+  PatchedSlots& operator=(const PatchedSlots&) = delete;
+  ~PatchedSlots() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    for (const Patched& patched : slots_) WriteSlot(patched.slot, patched.original);
+  }
+
+  void Add(void** slot, void* original) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    slots_.push_back(Patched{slot, original});
+  }
+
+ private:
+  struct Patched {
+    void** slot;
+    void* original;
+  };
+  std::mutex lock_;
+  std::vector<Patched> slots_;
+};
+
+PatchedSlots& Slots() {
+  static PatchedSlots slots;
+  return slots;
+}
+
 }  // namespace
 
 bool InstallMemoryLimit(HMODULE module) {
@@ -145,7 +180,12 @@ bool InstallMemoryLimit(HMODULE module) {
         void** slot = reinterpret_cast<void**>(&slots->u1.Function);
         if (*slot == hook.replacement) break;
         hook.keepOriginal(*slot);
-        ok = WriteSlot(slot, hook.replacement) && ok;
+        void* const original = *slot;
+        if (WriteSlot(slot, hook.replacement)) {
+          Slots().Add(slot, original);
+        } else {
+          ok = false;
+        }
         break;
       }
     }

@@ -32,16 +32,6 @@ bool WriteBytes(const std::wstring& path, std::string_view bytes) {
   return static_cast<bool>(out);
 }
 
-// The builder loads qvx.lib for every build and frees it after. Unloading
-// it while 7z.dll stays loaded breaks the next build in the same process
-// (a call through a null pointer inside 7z.dll), so the tests keep the
-// library loaded for the life of the process.
-void KeepArchiveLibraryLoaded() {
-  static const HMODULE pinned =
-      LoadLibraryExW(kArchiveLibrary.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  (void)pinned;
-}
-
 }  // namespace
 
 std::string SourceText(const SetupSource& source) {
@@ -86,7 +76,6 @@ std::wstring SetupFolder::ResourceArchive() const { return OutputFolder() + L"\\
     if (!WriteBytes(full, contents)) return ::testing::AssertionFailure() << "cannot write " << path;
   }
 
-  KeepArchiveLibraryLoaded();
   builder::BuildOptions options;
   options.sourcePath = ToText(sourceFolder + L"\\setup.qvs");
   options.enginePath = ToText(kEngine);
