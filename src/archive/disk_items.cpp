@@ -5,6 +5,7 @@
 #include "archive/file_system.h"
 #include "archive/item_names.h"
 #include "engine/text.h"
+#include "platform/find_handle.h"
 
 namespace quorvex::archive {
 namespace {
@@ -23,20 +24,6 @@ DiskItem FromFindData(const WIN32_FIND_DATAW& data, const std::wstring& diskPath
   item.modified = data.ftLastWriteTime;
   return item;
 }
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 void AddTree(const DiskItem& item, std::vector<DiskItem>& items);
 

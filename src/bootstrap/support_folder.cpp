@@ -10,16 +10,12 @@
 #include "bootstrap/support_folder_name.h"
 #include "engine/engine_error.h"
 #include "media/wide_text.h"
+#include "platform/find_handle.h"
 
 namespace quorvex {
 namespace {
 
 constexpr int kRemovalPasses = 3;
-
-struct FindCloser {
-  void operator()(HANDLE handle) const { FindClose(handle); }
-};
-using FindHandle = std::unique_ptr<void, FindCloser>;
 
 struct HandleCloser {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -105,10 +101,7 @@ void DeleteContents(const Text& folder, const OwnershipReset& ownership) {
   WIN32_FIND_DATAW entry{};
   FindHandle search(FindFirstFileExW(WidePointer(folder + u"*"), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (search.get() == INVALID_HANDLE_VALUE) {
-    search.release();
-    return;
-  }
+  if (!search.valid()) return;
   do {
     const Text name = TextFromWide(entry.cFileName);
     if (name == u"." || name == u"..") continue;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/find_handle.h"
 #include "qvxbuild/windows/wide_text.h"
 
 namespace quorvex::builder {
@@ -25,20 +26,6 @@ class FileHandle {
     handle_ = INVALID_HANDLE_VALUE;
     return closed;
   }
-
- private:
-  HANDLE handle_;
-};
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE get() const { return handle_; }
 
  private:
   HANDLE handle_;
