@@ -1,7 +1,9 @@
 # Shared by the scripts in scripts/deps/: makes `apt-get source` work by giving
 # every enabled Debian `deb` entry of this machine a `deb-src` twin, in one
-# file of our own. Source it after defining log(); ensure_deb_src returns 0
-# when it changed the apt sources (the caller then runs apt-get update).
+# file of our own, and finds the newest source version of a package. Source
+# it after defining log() and die(); ensure_deb_src returns 0 when it changed
+# the apt sources (the caller then runs apt-get update), and
+# resolve_source_version NAME prints the version to fetch.
 #
 # The file's content is the same whichever script writes it, so the scripts
 # never undo each other's work.
@@ -106,3 +108,31 @@ ensure_deb_src() {
     return 0
 }
 
+# Newest source version of package $1 that apt knows about; empty when the
+# source lists have never been fetched.
+newest_source_version() {
+    local v best=""
+    while read -r v; do
+        if [[ -z $best ]] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+    done < <(apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p')
+    printf '%s' "$best"
+}
+
+# The source version of package $1 to fetch, after making sure apt has the
+# source entries and their indexes (an interrupted update can leave entries
+# without lists). Dies when apt knows no such source package.
+resolve_source_version() {
+    local version
+    if ensure_deb_src; then
+        log "apt-get update"
+        apt-get update -q >&2
+    fi
+    version=$(newest_source_version "$1")
+    if [[ -z $version ]]; then
+        log "apt-get update (no source index for $1 yet)"
+        apt-get update -q >&2
+        version=$(newest_source_version "$1")
+    fi
+    [[ -n $version ]] || die "apt knows no source package named $1"
+    printf '%s' "$version"
+}

@@ -31,27 +31,7 @@ mkdir -p "$CACHE_ROOT"
 exec 9>"$CACHE_ROOT/.lock"
 flock 9
 
-# Newest source version apt knows about; empty when the source lists have
-# never been fetched.
-source_version() {
-    local v best=""
-    while read -r v; do
-        if [[ -z $best ]] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
-    done < <(apt-cache showsrc --only-source pugixml 2>/dev/null | sed -n 's/^Version: //p')
-    printf '%s' "$best"
-}
-
-if ensure_deb_src; then
-    log "apt-get update"
-    apt-get update -q >&2
-fi
-VERSION=$(source_version)
-if [[ -z $VERSION ]]; then
-    log "apt-get update (no source index for pugixml yet)"
-    apt-get update -q >&2
-    VERSION=$(source_version)
-fi
-[[ -n $VERSION ]] || die "apt knows no source package named pugixml"
+VERSION=$(resolve_source_version pugixml)
 
 VDIR="$CACHE_ROOT/${VERSION//:/_}"    # an epoch's ':' is awkward in paths
 SRC="$VDIR/src"
