@@ -90,9 +90,12 @@ Text TVariableManager::ExpandTextQuoted(TextView text) const { return Expand(tex
 // inserted value and end in the text below it, exactly as if the value had
 // been spliced into the text.
 //
-// A reference to a variable whose value is still being scanned (a variable
+// A reference to a variable whose value is still being expanded (a variable
 // that refers to itself, directly or through others) is left as written;
-// without that rule such values would expand forever.
+// without that rule such values would expand forever. A value counts as
+// being expanded until everything inserted from it has been scanned too, so
+// a reference at the very end of a value (A = "$B$", B = "$A$") cannot start
+// the cycle again. Each name is thus on the stack at most once.
 namespace {
 
 class ReferenceScanner {
@@ -154,17 +157,14 @@ class ReferenceScanner {
 
   bool IsBeingExpanded(TextView name) const {
     for (const Source& source : sources_) {
-      if (source.position < View(source).size() && !source.name.empty() && EqualsIgnoreCase(source.name, name)) {
-        return true;
-      }
+      if (!source.name.empty() && EqualsIgnoreCase(source.name, name)) return true;
     }
     return false;
   }
 
-  void Push(Text value, Text name) {
-    DropFinished();
-    sources_.push_back({std::move(value), 0, std::move(name)});
-  }
+  // The value is inserted at the current position. The sources below stay,
+  // finished or not, until it has been scanned.
+  void Push(Text value, Text name) { sources_.push_back({std::move(value), 0, std::move(name)}); }
 
   size_t Remaining() const {
     size_t total = 0;

@@ -79,7 +79,17 @@ TEST(VariableManager, SelfReferencesStayAsWritten) {
   store.SetItem(u"PING", u"<$PONG$>");
   store.SetItem(u"PONG", u"($PING$)");
   store.SetItem(u"OPEN", u"$OPEN");  // re-opens itself with the text's "$"
+  // Cycles through references at the very end of a value.
+  store.SetItem(u"TAIL_A", u"$TAIL_B$");
+  store.SetItem(u"TAIL_B", u"$TAIL_A$");
+  store.SetItem(u"RING_1", u"$RING_2$");
+  store.SetItem(u"RING_2", u"$RING_3$");
+  store.SetItem(u"RING_3", u"-$RING_1$-");
   const ExpandCase cases[] = {
+      {u"$TAIL_A$", u"$TAIL_A$"},
+      {u"$TAIL_B$ and $TAIL_A$", u"$TAIL_B$ and $TAIL_A$"},
+      {u"$RING_1$", u"-$RING_1$-"},
+      {u"$RING_3$$RING_3$", u"-$RING_3$--$RING_3$-"},
       {u"$SELF$", u"x$SELF$"},
       {u"$PING$", u"<($PING$)>"},
       {u"$PONG$ $SELF$", u"(<$PONG$>) x$SELF$"},
