@@ -72,4 +72,18 @@ class ProgressControl {
   virtual void RefreshProgress(int32_t position, TextView text) = 0;
 };
 
+// The wizard side of a command that waits for a worker.
+class WaitingDisplay {
+ public:
+  virtual ~WaitingDisplay() = default;
+  // The window of the page that is up and the application window, null when
+  // there is none; workers post WM_NULL to them so a waiting loop wakes.
+  // Window handles, kept opaque here so the command rules stay portable.
+  virtual void* PageWindow() = 0;
+  virtual void* ApplicationWindow() = 0;
+  // Shows the message "Setup cancelled" with the wizard caption and an
+  // error icon.
+  virtual void ShowSetupCancelled() = 0;
+};
+
 }  // namespace quorvex

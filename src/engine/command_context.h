@@ -18,6 +18,7 @@ class NativeLogControl;
 class OpenTextFile;
 class ProgressControl;
 class RegistryAccess;
+class WaitingDisplay;
 struct RunnerState;
 
 // The bitness the script asked for with "Set 64 Bit Mode".
@@ -53,6 +54,7 @@ struct EngineState {
   RunnerState* runner = nullptr;
   ProgressControl* progress = nullptr;
   RegistryAccess* registry = nullptr;  // the registry the registry commands read and delete in
+  WaitingDisplay* display = nullptr;   // what a command waiting for a worker shows
   Text temporaryFolder;               // the engine's temporary folder, with a trailing backslash
   int32_t downloadTimeoutSeconds = 10;
   RandomState random;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "engine/command_context.h"
+#include "wizard/cancel_rules.h"
 #include "engine/text.h"
 
 namespace quorvex {
@@ -69,10 +70,7 @@ struct PluginCallResult {
 PluginCallResult CallPlugin(const PluginCall& call);
 
 // What the runner does after a plug-in command whose wait saw a cancel.
-struct PluginCancelFollowUp {
-  bool showCancelledMessage = false;  // the "Setup cancelled" message box
-  bool endScript = false;             // RollbackIfEnabled, then the script ends at once
-};
+using PluginCancelFollowUp = CancelFollowUp;
 
 // The plug-in command as the runner runs it: the busy flag set for the
 // call, CallPlugin (messages processed unless the engine is silent), then

@@ -193,15 +193,7 @@ PluginCallResult CallPlugin(const PluginCall& call) {
 }
 
 PluginCancelFollowUp ApplyPluginCancelRules(bool silent) {
-  PluginCancelFollowUp followUp;
-  if (!IsTrue(GetVariable(u"ZARP_IsCancelled"))) return followUp;
-  followUp.showCancelledMessage = !silent && !IsTrue(GetVariable(u"ABORTEDONERROR"));
-  if (IsTrue(GetVariable(u"ABORTONERROR"))) {
-    followUp.endScript = true;
-  } else {
-    AssignVariable(u"ABORTEDONERROR", u"TRUE", kOriginPluginCancel);
-  }
-  return followUp;
+  return ApplyCancelRules(silent, kOriginPluginCancel);
 }
 
 PluginCommandOutcome RunPluginCommand(EngineState& engine, const PluginCall& call) {

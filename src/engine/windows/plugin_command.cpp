@@ -14,7 +14,6 @@ namespace quorvex {
 namespace {
 
 constexpr TextView kSourcesNotFound = u"Original setup sources required to complete operation, sources not found";
-constexpr TextView kSetupCancelled = u"Setup cancelled";
 
 bool IsExistingFile(const Text& path) {
   const DWORD attributes = GetFileAttributesW(WidePointer(path));
@@ -55,7 +54,7 @@ void WindowsRunnerHost::RunPluginCommand(CommandContext& context) {
   if (outcome.call.status != PluginCallStatus::Completed) WriteLogLine(u"      " + outcome.call.message);
 
   if (outcome.followUp.showCancelledMessage) {
-    ShowEngineMessageBox(OwnerWindow(), EngineMessage(kSetupCancelled), Caption(), MB_OK | MB_ICONERROR);
+    ShowSetupCancelled();
   }
   if (outcome.followUp.endScript && context.engine.runner != nullptr) context.engine.runner->EndRun();
 }

@@ -9,12 +9,22 @@
 #include "engine/windows/resume_entries.h"
 #include "engine/windows/system_values_windows.h"
 #include "engine/windows/wizard_caption.h"
+#include "wizard/cancel_rules.h"
 
 namespace quorvex {
 
 WindowsRunnerHost::WindowsRunnerHost(SystemValues startup, EngineState& engine)
     : startup_(std::move(startup)), engine_(engine) {
   ExecutionLog().SetPath(startup_.logPath);
+  engine_.display = this;
+}
+
+WindowsRunnerHost::~WindowsRunnerHost() {
+  if (engine_.display == this) engine_.display = nullptr;
+}
+
+void WindowsRunnerHost::ShowSetupCancelled() {
+  ShowEngineMessageBox(OwnerWindow(), EngineMessage(kSetupCancelledMessage), Caption(), MB_OK | MB_ICONERROR);
 }
 
 uint64_t WindowsRunnerHost::TickCount() { return GetTickCount64(); }

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "commands/command_services.h"
 #include "engine/command_context.h"
 #include "engine/runner_host.h"
 #include "engine/text.h"
@@ -15,12 +16,14 @@
 
 namespace quorvex {
 
-class WindowsRunnerHost : public RunnerHost {
+class WindowsRunnerHost : public RunnerHost, public WaitingDisplay {
  public:
   // startup holds what the start-up sequence worked out (folders, switches,
   // log path); the host adds what it reads from the machine. The execution
   // log follows startup.logPath from here on.
+  // It is also the engine's waiting display (engine.display) while it exists.
   WindowsRunnerHost(SystemValues startup, EngineState& engine);
+  ~WindowsRunnerHost() override;
   WindowsRunnerHost(const WindowsRunnerHost&) = delete;
   WindowsRunnerHost& operator=(const WindowsRunnerHost&) = delete;
 
@@ -39,6 +42,10 @@ class WindowsRunnerHost : public RunnerHost {
   void RefreshCaption(TextView title, bool logo) override;
   void RunPluginCommand(CommandContext& context) override;
   void ExitScript(bool singleInstance) override;
+
+  void* PageWindow() override { return OwnerWindow(); }
+  void* ApplicationWindow() override { return nullptr; }
+  void ShowSetupCancelled() override;
 
   // The caption of the engine's message boxes for the title and logo flag
   // the runner last handed over.

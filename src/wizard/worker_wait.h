@@ -1,0 +1,61 @@
+// The wait of a command for its worker: wait steps until the worker has set
+// its done flag, running the worker's synchronised calls in between; a
+// cancel confirmed by the user (ZARP_IsCancelled) asks the worker to stop
+// and arms a watchdog that ends a worker which stops reporting progress.
+#pragma once
+
+#include <chrono>
+
+#include "wizard/worker_thread.h"
+
+namespace quorvex {
+
+// The watchdog's period: a cancelled worker that reports nothing for this
+// long is ended forcibly.
+inline constexpr std::chrono::milliseconds kWatchdogInterval{5000};
+
+struct WorkerWaitOptions {
+  // Interactive engines keep their windows working during the wait; silent
+  // ones only wait.
+  bool processMessages = true;
+  std::chrono::milliseconds watchdogInterval = kWatchdogInterval;
+};
+
+struct WorkerWaitResult {
+  bool cancelSeen = false;     // ZARP_IsCancelled was true during the wait
+  bool forciblyEnded = false;  // the watchdog ended the worker: a failed worker
+};
+
+// Waits for a started worker. Returns once its done flag is set, its thread
+// has ended, or the watchdog has ended it.
+WorkerWaitResult WaitForWorker(WorkerThread& worker, const WorkerWaitOptions& options);
+
+// WM_QUIT is meant for the message loop that runs after a wait: a wait
+// takes it out of the queue and the keeper posts it again when it goes out
+// of scope.
+class QuitRequestKeeper {
+ public:
+  QuitRequestKeeper() = default;
+  QuitRequestKeeper(const QuitRequestKeeper&) = delete;
+  QuitRequestKeeper& operator=(const QuitRequestKeeper&) = delete;
+  ~QuitRequestKeeper() {
+    if (seen_) PostQuitMessage(static_cast<int>(code_));
+  }
+  void Keep(WPARAM code) {
+    seen_ = true;
+    code_ = code;
+  }
+
+ private:
+  bool seen_ = false;
+  WPARAM code_ = 0;
+};
+
+// One wait step: with messages set, waits up to timeout for one of handles
+// or a window message and then processes the messages that are waiting;
+// otherwise waits up to timeout for one of handles. Returns whether one of
+// handles is signalled.
+bool WaitStep(const HANDLE* handles, DWORD count, DWORD timeoutMilliseconds, bool messages,
+              QuitRequestKeeper& quit);
+
+}  // namespace quorvex
