@@ -73,6 +73,26 @@ SaveEncoding EncodingOf(const pugi::xml_document& document) {
   return {pugi::encoding_utf8, false};
 }
 
+// Whether a UTF-8 text holds a character above U+00FF: those, and only
+// those, begin with a byte above 0xC3.
+bool HasCharacterAboveLatin1(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) > 0xC3) return true;
+  }
+  return false;
+}
+
+bool HoldsCharacterAboveLatin1(const pugi::xml_node& node) {
+  if (HasCharacterAboveLatin1(node.name()) || HasCharacterAboveLatin1(node.value())) return true;
+  for (const pugi::xml_attribute attribute : node.attributes()) {
+    if (HasCharacterAboveLatin1(attribute.name()) || HasCharacterAboveLatin1(attribute.value())) return true;
+  }
+  for (const pugi::xml_node child : node.children()) {
+    if (HoldsCharacterAboveLatin1(child)) return true;
+  }
+  return false;
+}
+
 std::string Escaped(const std::string& value) {
   std::string escaped;
   for (char c : value) {
@@ -206,6 +226,13 @@ Text XmlSelectedNode::InnerText() const {
 
 bool XmlDocument::Load(std::string_view bytes, bool preserveWhiteSpace) {
   const unsigned options = pugi::parse_full | (preserveWhiteSpace ? pugi::parse_ws_pcdata : 0u);
+  // The parser reads the first bytes as 32-bit units to recognise the
+  // encoding, which needs 4-byte alignment: bytes from inside a larger
+  // buffer are parsed from a copy.
+  if (reinterpret_cast<uintptr_t>(bytes.data()) % alignof(uint32_t) != 0) {
+    const std::string aligned(bytes);
+    return Load(aligned, preserveWhiteSpace);
+  }
   const pugi::xml_parse_result result = document_.load_buffer(bytes.data(), bytes.size(), options);
   if (!result) document_.reset();
   return static_cast<bool>(result);
@@ -227,6 +254,18 @@ std::string XmlDocument::Save(XmlOutputFormat format) const {
   if (encoding.byteOrderMark) flags |= pugi::format_write_bom;
   std::string bytes;
   StringWriter writer(bytes);
+  if (encoding.encoding == pugi::encoding_latin1 && HoldsCharacterAboveLatin1(document_)) {
+    // ISO-8859-1 has no byte for these characters: the writer would put "?"
+    // in their place, losing values and breaking names. The file is written
+    // as UTF-8 instead, and its declaration says so.
+    pugi::xml_document copy;
+    copy.reset(document_);
+    for (pugi::xml_node node = copy.first_child(); node; node = node.next_sibling()) {
+      if (node.type() == pugi::node_declaration) node.attribute("encoding").set_value("UTF-8");
+    }
+    copy.save(writer, indent, flags, pugi::encoding_utf8);
+    return bytes;
+  }
   document_.save(writer, indent, flags, encoding.encoding);
   return bytes;
 }

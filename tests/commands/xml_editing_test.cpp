@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include "commands/xml_reading.h"
 #include "engine/engine_error.h"
@@ -96,6 +97,23 @@ TEST(XmlEditing, NewDocumentGetsDeclarationAndNestedPath) {
   // The declaration names Latin-1, so the text is written in it.
   EXPECT_EQ(SavedXml(document, XmlOutputFormat::None, false),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><b><c>caf\xE9</c></b></a>");
+}
+
+TEST(XmlEditing, LatinOneDocumentsWithWiderCharactersAreWrittenAsUtf8) {
+  // Latin-1 has no byte for U+03A9: writing it would put "?" in the value
+  // (or break a name), so the file becomes UTF-8 and says so.
+  for (const auto& [path, text, expected] :
+       {std::tuple<TextView, TextView, std::string_view>{
+            u"a\\b", u"\u03a9", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><b>\xCE\xA9</b></a>"},
+        {u"a\\\u03a9", u"x", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><\xCE\xA9>x</\xCE\xA9></a>"}}) {
+    XmlDocument document;
+    document.AddDeclaration(u"ISO-8859-1");
+    ASSERT_TRUE(ApplyXmlEdit(document, MakeEdit(path, 0, text)));
+    const std::string saved = SavedXml(document, XmlOutputFormat::None, false);
+    EXPECT_EQ(saved, expected);
+    XmlDocument reloaded;
+    EXPECT_TRUE(reloaded.Load(saved, false));
+  }
 }
 
 TEST(XmlEditing, NamesThatCannotBeWrittenAreRefused) {
