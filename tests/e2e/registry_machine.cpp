@@ -122,34 +122,36 @@ std::wstring TestRegistryKey::Below(std::wstring_view subKey) const { return Joi
   return SetRegistryValue(root, path, name, type, std::vector<BYTE>(bytes, bytes + (text.size() + 1) * 2), view);
 }
 
-std::vector<std::wstring> RegistryValueNames(HKEY root, const std::wstring& path, REGSAM view) {
+namespace {
+
+// The names an enumeration call (RegEnumValueW or RegEnumKeyExW) gives for
+// the key, in the registry's order.
+template <typename Enumerate>
+std::vector<std::wstring> EnumeratedNames(HKEY root, const std::wstring& path, REGSAM view, Enumerate enumerate) {
   std::vector<std::wstring> names;
   const OpenKey key(root, path, KEY_READ | view);
   if (!key) return names;
   std::wstring name(kNameCapacity, L'\0');
   for (DWORD index = 0;; ++index) {
     DWORD length = kNameCapacity;
-    if (RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-      break;
-    }
+    if (enumerate(key.Get(), index, name.data(), &length) != ERROR_SUCCESS) break;
     names.emplace_back(name.data(), length);
   }
   return names;
 }
 
+}  // namespace
+
+std::vector<std::wstring> RegistryValueNames(HKEY root, const std::wstring& path, REGSAM view) {
+  return EnumeratedNames(root, path, view, [](HKEY key, DWORD index, wchar_t* name, DWORD* length) {
+    return RegEnumValueW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
 std::vector<std::wstring> RegistrySubKeyNames(HKEY root, const std::wstring& path, REGSAM view) {
-  std::vector<std::wstring> names;
-  const OpenKey key(root, path, KEY_READ | view);
-  if (!key) return names;
-  std::wstring name(kNameCapacity, L'\0');
-  for (DWORD index = 0;; ++index) {
-    DWORD length = kNameCapacity;
-    if (RegEnumKeyExW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-      break;
-    }
-    names.emplace_back(name.data(), length);
-  }
-  return names;
+  return EnumeratedNames(root, path, view, [](HKEY key, DWORD index, wchar_t* name, DWORD* length) {
+    return RegEnumKeyExW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 std::vector<std::string> RegistryListing(HKEY root, const std::wstring& path, REGSAM view) {
