@@ -8,6 +8,7 @@
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
 #include "media/wide_text.h"
+#include "wizard/worker_wait.h"
 
 namespace quorvex {
 namespace {
@@ -48,22 +49,6 @@ Text HexText(uint64_t value, int digits) {
   return u"0x" + text;
 }
 
-// Handles every message waiting for this thread. A quit request is kept
-// back and posted again when the wait is over, so the loop it was meant for
-// still sees it.
-void ProcessPendingMessages(bool& quitSeen, WPARAM& quitCode) {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quitSeen = true;
-      quitCode = message.wParam;
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
 // Waits for the worker. Once the user has cancelled, the worker is asked to
 // stop and watched: a worker that reports no progress for a whole watchdog
 // interval (ZARP_LastDelegateTick unchanged since ZARP_LastActiveTick was
@@ -72,43 +57,26 @@ void ProcessPendingMessages(bool& quitSeen, WPARAM& quitCode) {
 WaitEnd WaitForWorker(HANDLE thread, PluginWorkerState& state, const PluginCall& call, bool& cancelSeen) {
   const std::function<bool()> isCancelled =
       call.isCancelled ? call.isCancelled : [] { return IsTrue(GetVariable(u"ZARP_IsCancelled")); };
-  bool quitSeen = false;
-  WPARAM quitCode = 0;
-  Clock::time_point cancelTime, nextWatch;
+  QuitRequestKeeper quit;
+  Watchdog watchdog(call.watchdogInterval);
+  Clock::time_point cancelTime;
   WaitEnd end = WaitEnd::WorkerEnded;
   for (;;) {
-    const DWORD wait = call.processMessages
-                           ? MsgWaitForMultipleObjectsEx(1, &thread, kWaitStepMilliseconds, QS_ALLINPUT,
-                                                         MWMO_INPUTAVAILABLE)
-                           : WaitForSingleObject(thread, kWaitStepMilliseconds);
-    if (wait == WAIT_OBJECT_0) break;
-    if (wait == WAIT_FAILED) Sleep(kWaitStepMilliseconds);
-    if (call.processMessages) ProcessPendingMessages(quitSeen, quitCode);
+    if (WaitStep(&thread, 1, kWaitStepMilliseconds, call.processMessages, quit)) break;
 
     const Clock::time_point now = Clock::now();
     if (!cancelSeen && isCancelled()) {
       cancelSeen = true;
       state.stopRequested.store(true);
-      Variables().SetItem(u"ZARP_LastActiveTick", GetVariable(u"ZARP_LastDelegateTick"));
+      watchdog.Arm(now);
       cancelTime = now;
-      nextWatch = now + call.watchdogInterval;
     }
     if (!cancelSeen) continue;
-    if (now - cancelTime >= call.cancelLimit) {
+    if (now - cancelTime >= call.cancelLimit || watchdog.WorkerStalled(now)) {
       end = WaitEnd::GivenUp;
       break;
     }
-    if (now >= nextWatch) {
-      const Text delegateTick = GetVariable(u"ZARP_LastDelegateTick");
-      if (delegateTick == GetVariable(u"ZARP_LastActiveTick")) {
-        end = WaitEnd::GivenUp;
-        break;
-      }
-      Variables().SetItem(u"ZARP_LastActiveTick", delegateTick);
-      nextWatch = now + call.watchdogInterval;
-    }
   }
-  if (quitSeen) PostQuitMessage(static_cast<int>(quitCode));
   return end;
 }
 

@@ -12,36 +12,6 @@ using Clock = std::chrono::steady_clock;
 // and the watchdog again, when nothing wakes it.
 constexpr DWORD kWaitStepMilliseconds = 100;
 
-// Arms on the first cancel and then checks, once per period, that the
-// worker has reported since the last check (ZARP_LastDelegateTick moved past
-// ZARP_LastActiveTick).
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::milliseconds interval) : interval_(interval) {}
-
-  void Arm(Clock::time_point now) {
-    if (armed_) return;
-    armed_ = true;
-    Variables().SetItem(u"ZARP_LastActiveTick", Variables().GetItem(u"ZARP_LastDelegateTick"));
-    nextCheck_ = now + interval_;
-  }
-
-  // Whether the worker has gone silent for a whole period.
-  bool WorkerStalled(Clock::time_point now) {
-    if (!armed_ || now < nextCheck_) return false;
-    const Text delegateTick = Variables().GetItem(u"ZARP_LastDelegateTick");
-    if (delegateTick == Variables().GetItem(u"ZARP_LastActiveTick")) return true;
-    Variables().SetItem(u"ZARP_LastActiveTick", delegateTick);
-    nextCheck_ = now + interval_;
-    return false;
-  }
-
- private:
-  std::chrono::milliseconds interval_;
-  bool armed_ = false;
-  Clock::time_point nextCheck_;
-};
-
 void ProcessWaitingMessages(QuitRequestKeeper& quit) {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -55,6 +25,22 @@ void ProcessWaitingMessages(QuitRequestKeeper& quit) {
 }
 
 }  // namespace
+
+void Watchdog::Arm(std::chrono::steady_clock::time_point now) {
+  if (armed_) return;
+  armed_ = true;
+  Variables().SetItem(u"ZARP_LastActiveTick", Variables().GetItem(u"ZARP_LastDelegateTick"));
+  nextCheck_ = now + interval_;
+}
+
+bool Watchdog::WorkerStalled(std::chrono::steady_clock::time_point now) {
+  if (!armed_ || now < nextCheck_) return false;
+  const Text delegateTick = Variables().GetItem(u"ZARP_LastDelegateTick");
+  if (delegateTick == Variables().GetItem(u"ZARP_LastActiveTick")) return true;
+  Variables().SetItem(u"ZARP_LastActiveTick", delegateTick);
+  nextCheck_ = now + interval_;
+  return false;
+}
 
 bool WaitStep(const HANDLE* handles, DWORD count, DWORD timeoutMilliseconds, bool messages,
               QuitRequestKeeper& quit) {

@@ -26,6 +26,24 @@ struct WorkerWaitResult {
   bool forciblyEnded = false;  // the watchdog ended the worker: a failed worker
 };
 
+// Watches a worker after a cancel: armed once, when the wait first sees the
+// cancel, it then checks once per interval that the worker has reported
+// since the last check (ZARP_LastDelegateTick moved past
+// ZARP_LastActiveTick).
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::milliseconds interval) : interval_(interval) {}
+  void Arm(std::chrono::steady_clock::time_point now);
+  bool Armed() const { return armed_; }
+  // Whether the worker has gone silent for a whole interval.
+  bool WorkerStalled(std::chrono::steady_clock::time_point now);
+
+ private:
+  std::chrono::milliseconds interval_;
+  bool armed_ = false;
+  std::chrono::steady_clock::time_point nextCheck_;
+};
+
 // Waits for a started worker. Returns once its done flag is set, its thread
 // has ended, or the watchdog has ended it.
 WorkerWaitResult WaitForWorker(WorkerThread& worker, const WorkerWaitOptions& options);
