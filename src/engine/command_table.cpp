@@ -10,6 +10,7 @@
 #include "commands/variable_commands.h"
 
 #if defined(_WIN32)
+#include "commands/file_commands.h"
 #include "commands/ini_commands.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
@@ -53,7 +54,7 @@ constexpr std::array kTable{
     Row(u"Terminate Process"),
     Row(u"Check Service"),
     Row(u"Delete Registry", RunDeleteRegistry),
-    Row(u"Is File Locked"),
+    Row(u"Is File Locked", MachineHandler(RunIsFileLocked)),
     Row(u"Is MSI Setup Installed"),
     Row(u"Is Native Setup Installed"),
     Row(u"Write Registry"),
@@ -96,11 +97,11 @@ constexpr std::array kTable{
     Row(u"Get IIS Site Index"),
     Row(u"Get IIS Property"),
     Row(u"Set IIS Property"),
-    Row(u"Get File Version"),
+    Row(u"Get File Version", MachineHandler(RunGetFileVersion)),
     Row(u"Get Temporary File", RunGetTemporaryFile),
     Row(u"Set Variable", RunSetVariable),
     Row(u"Localization Variable", RunLocalizationVariable),
-    Row(u"Does File/Folder Exist"),
+    Row(u"Does File/Folder Exist", MachineHandler(RunDoesFileFolderExist)),
     Row(u"Run Program As"),
     Row(u"Run Program"),
     Row(u"Extract 7Zip Archive"),
@@ -112,9 +113,9 @@ constexpr std::array kTable{
     Row(u"Convert Path", RunConvertPath),
     Row(u"Convert Case", RunConvertCase),
     Row(u"Replace String", RunReplaceString),
-    Row(u"Check Disk Space"),
-    Row(u"Delete Files Recursive"),
-    Row(u"Find All Files"),
+    Row(u"Check Disk Space", MachineHandler(RunCheckDiskSpace)),
+    Row(u"Delete Files Recursive", MachineHandler(RunDeleteFilesRecursive)),
+    Row(u"Find All Files", MachineHandler(RunFindAllFiles)),
     Row(u"Extract Path", RunExtractPath),
     Row(u"Get INI File Settings", MachineHandler(RunGetIniFileSettings)),
     Row(u"Get XML File Settings", MachineHandler(RunGetXmlFileSettings)),
@@ -131,7 +132,7 @@ constexpr std::array kTable{
     Row(u"Check Registry", RunCheckRegistry),
     Row(u"Get OS or SP Level"),
     Row(u"Get System Settings"),
-    Row(u"Check File Version"),
+    Row(u"Check File Version", MachineHandler(RunCheckFileVersion)),
     Row(u"Parse String", RunParseString),
     Row(u"Read from Text File", MachineHandler(RunReadFromTextFile)),
     Row(u"Write to Text File", MachineHandler(RunWriteToTextFile)),

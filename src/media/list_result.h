@@ -7,9 +7,8 @@
 
 namespace quorvex {
 
-// The item paths as delimited text: joined by "|", an item holding a space,
-// a control character, a double quote or "|" enclosed in double quotes with
-// inner quotes doubled; a list of one empty item is a pair of quotes.
+// The item paths as delimited text (engine/delimited_text.h); a list of one
+// empty item is a pair of quotes.
 Text FormatListResult(const std::vector<Text>& paths);
 
 // "#ERROR", a backslash and the error text.

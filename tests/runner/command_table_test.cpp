@@ -81,10 +81,18 @@ TEST(CommandTable, ControlFlowRowsNameTheirStep) {
 
 TEST(CommandTable, BuiltCommandsReachTheirHandlers) {
   const CommandTable table = StandardCommandTable();
-  for (const TextView name : {u"Set Variable", u"Localization Variable", u"Get Environment", u"Get Temporary File",
-                              u"Parse String", u"Replace String", u"Convert Case", u"Extract Path", u"Convert Path",
-                              u"Mathematics", u"Set 64 Bit Mode", u"Read Registry", u"Check Registry",
-                              u"Find All Registry", u"Delete Registry"}) {
+  std::vector<TextView> built = {u"Set Variable", u"Localization Variable", u"Get Environment",
+                                 u"Get Temporary File", u"Parse String", u"Replace String", u"Convert Case",
+                                 u"Extract Path", u"Convert Path", u"Mathematics", u"Set 64 Bit Mode",
+                                 u"Read Registry", u"Check Registry", u"Find All Registry", u"Delete Registry"};
+#if defined(_WIN32)
+  // Commands that work on the machine's files have handlers in the Windows
+  // engine only.
+  built.insert(built.end(), {u"Does File/Folder Exist", u"Is File Locked", u"Get File Version",
+                             u"Check File Version", u"Check Disk Space", u"Find All Files",
+                             u"Delete Files Recursive"});
+#endif
+  for (const TextView name : built) {
     const CommandRow* row = FindCommand(table, name);
     ASSERT_NE(row, nullptr) << TextToUtf8(name);
     EXPECT_NE(row->handler, nullptr) << TextToUtf8(name);
