@@ -31,6 +31,14 @@ struct RandomState {
   int32_t seed = 0;
 };
 
+// The codes "Compress 7Zip Archive" hands the archive library. A command
+// that gives no valid archive type, or no update mode, keeps the code of the
+// compress command before it; both are 0 at start.
+struct CompressCodes {
+  int32_t archiveType = 0;
+  int32_t updateMode = 0;
+};
+
 // Engine-wide settings that commands read and change. One instance lives for
 // the run and is owned by the start-up sequence; commands reach it only
 // through their CommandContext.
@@ -58,6 +66,7 @@ struct EngineState {
   Text temporaryFolder;               // the engine's temporary folder, with a trailing backslash
   int32_t downloadTimeoutSeconds = 10;
   RandomState random;
+  CompressCodes compressCodes;
   std::vector<Text> persistedVariables;  // names saved with the component selection
   TTranslationLists translations;
   bool silent = false;

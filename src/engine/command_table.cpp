@@ -14,6 +14,7 @@
 #include "commands/ini_commands.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
+#include "media/archive_commands.h"
 // Commands that read and write files through the Windows API have handlers
 // only in the Windows engine; the portable build keeps their rows inert.
 #define MachineHandler(handler) handler
@@ -104,11 +105,11 @@ constexpr std::array kTable{
     Row(u"Does File/Folder Exist", MachineHandler(RunDoesFileFolderExist)),
     Row(u"Run Program As"),
     Row(u"Run Program"),
-    Row(u"Extract 7Zip Archive"),
-    Row(u"Compress 7Zip Archive"),
-    Row(u"Delete 7Zip Archive"),
-    Row(u"Test 7Zip Archive"),
-    Row(u"List 7Zip Archive"),
+    Row(u"Extract 7Zip Archive", MachineHandler(RunExtract7ZipArchive)),
+    Row(u"Compress 7Zip Archive", MachineHandler(RunCompress7ZipArchive)),
+    Row(u"Delete 7Zip Archive", MachineHandler(RunDelete7ZipArchive)),
+    Row(u"Test 7Zip Archive", MachineHandler(RunTest7ZipArchive)),
+    Row(u"List 7Zip Archive", MachineHandler(RunList7ZipArchive)),
     Row(u"Run Light Mode Setup"),
     Row(u"Convert Path", RunConvertPath),
     Row(u"Convert Case", RunConvertCase),

@@ -86,11 +86,12 @@ TEST(CommandTable, BuiltCommandsReachTheirHandlers) {
                                  u"Extract Path", u"Convert Path", u"Mathematics", u"Set 64 Bit Mode",
                                  u"Read Registry", u"Check Registry", u"Find All Registry", u"Delete Registry"};
 #if defined(_WIN32)
-  // Commands that work on the machine's files have handlers in the Windows
-  // engine only.
+  // Commands that work on the machine's files and archives have handlers in
+  // the Windows engine only.
   built.insert(built.end(), {u"Does File/Folder Exist", u"Is File Locked", u"Get File Version",
                              u"Check File Version", u"Check Disk Space", u"Find All Files",
-                             u"Delete Files Recursive"});
+                             u"Delete Files Recursive", u"Extract 7Zip Archive", u"Compress 7Zip Archive",
+                             u"Delete 7Zip Archive", u"Test 7Zip Archive", u"List 7Zip Archive"});
 #endif
   for (const TextView name : built) {
     const CommandRow* row = FindCommand(table, name);
