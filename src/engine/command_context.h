@@ -2,6 +2,7 @@
 // runs, and the engine-wide settings that commands read and change.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,9 @@ struct EngineState {
   bool fsRedirectionOff = false;
   // Set while a command waits for a worker or refreshes the progress display.
   bool busy = false;
+  // How long a cancelled worker may go without reporting progress before its
+  // watchdog ends it.
+  std::chrono::milliseconds watchdogInterval{5000};
   // Services of other subsystems that the command library calls; the engine
   // installs them at start, tests install doubles (src/commands/command_services.h).
   CommandSystem* system = nullptr;

@@ -24,8 +24,7 @@ class BusyScope {
 
 }  // namespace
 
-WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& worker, TextView cancelOrigin,
-                                       std::chrono::milliseconds watchdogInterval) {
+WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& worker, TextView cancelOrigin) {
   EngineState& engine = context.engine;
   WaitingCommandOutcome outcome;
   {
@@ -40,7 +39,7 @@ WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& wo
 
     WorkerWaitOptions options;
     options.processMessages = !engine.silent;
-    options.watchdogInterval = watchdogInterval;
+    options.watchdogInterval = engine.watchdogInterval;
     const WorkerWaitResult wait = WaitForWorker(worker, options);
     outcome.forciblyEnded = wait.forciblyEnded;
   }

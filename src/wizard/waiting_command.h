@@ -5,8 +5,6 @@
 // shown when interactive, and ABORTONERROR ends the script.
 #pragma once
 
-#include <chrono>
-
 #include "engine/command_context.h"
 #include "wizard/worker_wait.h"
 
@@ -21,7 +19,7 @@ struct WaitingCommandOutcome {
 
 // cancelOrigin is the origin ABORTEDONERROR gets when a cancel is accepted
 // without ending the script (e.g. "Cancel at Find-Files Time").
-WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& worker, TextView cancelOrigin,
-                                       std::chrono::milliseconds watchdogInterval = kWatchdogInterval);
+// The watchdog's period is the engine's watchdogInterval.
+WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& worker, TextView cancelOrigin);
 
 }  // namespace quorvex

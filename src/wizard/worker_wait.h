@@ -10,15 +10,11 @@
 
 namespace quorvex {
 
-// The watchdog's period: a cancelled worker that reports nothing for this
-// long is ended forcibly.
-inline constexpr std::chrono::milliseconds kWatchdogInterval{5000};
-
 struct WorkerWaitOptions {
   // Interactive engines keep their windows working during the wait; silent
   // ones only wait.
   bool processMessages = true;
-  std::chrono::milliseconds watchdogInterval = kWatchdogInterval;
+  std::chrono::milliseconds watchdogInterval{5000};
 };
 
 struct WorkerWaitResult {

@@ -197,6 +197,7 @@ TEST_F(WorkerWaitTest, AWaitingCommandAppliesTheCancelRules) {
     engine.silent = c.silent;
     engine.display = &display;
     engine.runner = &runner;
+    engine.watchdogInterval = 300ms;
     ScriptImage image;
     CommandContext context{image, 0, u"Test Command", u"", engine};
 
@@ -209,7 +210,7 @@ TEST_F(WorkerWaitTest, AWaitingCommandAppliesTheCancelRules) {
       }
     });
     CancelAfterProgress cancel(worker);
-    const WaitingCommandOutcome outcome = RunWorkerAndWait(context, worker, u"Cancel at Test Time", 300ms);
+    const WaitingCommandOutcome outcome = RunWorkerAndWait(context, worker, u"Cancel at Test Time");
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_TRUE(busyDuringWork);
