@@ -3,9 +3,8 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
-#include <optional>
-
 #include "media/wide_text.h"
+#include "wizard/worker_wait.h"
 
 namespace quorvex {
 namespace {
@@ -80,17 +79,8 @@ OwnedBitmap LoadImageFile(const Text& path) {
 }  // namespace
 
 void ProcessPendingMessages() {
-  std::optional<WPARAM> quitCode;
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quitCode = message.wParam;
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  if (quitCode) PostQuitMessage(static_cast<int>(*quitCode));
+  QuitRequestKeeper quit;
+  ProcessWaitingMessages(quit);
 }
 
 int32_t ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }

@@ -12,6 +12,7 @@
 #include "media/archive_wrappers.h"
 #include "media/file_access.h"
 #include "media/wide_text.h"
+#include "wizard/worker_wait.h"
 
 namespace quorvex {
 
@@ -64,23 +65,13 @@ ProcessHandle StartHidden(const Text& executable, const Text& parameters, const 
 // looking at the process at least once a second. A quit request met on the
 // way is posted again for the thread's own message loop.
 bool WaitPumpingMessages(HANDLE process) {
-  std::optional<WPARAM> quitCode;
+  QuitRequestKeeper quit;
   for (;;) {
     const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, 1000, QS_ALLINPUT);
-    if (woken == WAIT_OBJECT_0) break;
+    if (woken == WAIT_OBJECT_0) return true;
     if (woken == WAIT_FAILED) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quitCode = message.wParam;
-        continue;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    ProcessWaitingMessages(quit);
   }
-  if (quitCode) PostQuitMessage(static_cast<int>(*quitCode));
-  return true;
 }
 
 Text FirstLine(const std::optional<std::string>& content) {

@@ -12,6 +12,8 @@ using Clock = std::chrono::steady_clock;
 // and the watchdog again, when nothing wakes it.
 constexpr DWORD kWaitStepMilliseconds = 100;
 
+}  // namespace
+
 void ProcessWaitingMessages(QuitRequestKeeper& quit) {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -23,8 +25,6 @@ void ProcessWaitingMessages(QuitRequestKeeper& quit) {
     DispatchMessageW(&message);
   }
 }
-
-}  // namespace
 
 void Watchdog::Arm(std::chrono::steady_clock::time_point now) {
   if (armed_) return;

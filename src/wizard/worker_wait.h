@@ -65,6 +65,10 @@ class QuitRequestKeeper {
   WPARAM code_ = 0;
 };
 
+// Handles every window message waiting for this thread; a quit request is
+// handed to quit instead.
+void ProcessWaitingMessages(QuitRequestKeeper& quit);
+
 // One wait step: with messages set, waits up to timeout for one of handles
 // or a window message and then processes the messages that are waiting;
 // otherwise waits up to timeout for one of handles. Returns whether one of
