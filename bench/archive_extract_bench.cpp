@@ -19,7 +19,7 @@
 #include "media/compression_presets.h"
 #include "media/file_access.h"
 #include "media/machine_facts.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -177,18 +177,18 @@ double Seconds(const std::function<bool()>& body, bool& ok) {
 // An optional argument divides the payload, for a quick look.
 int Run(int scale) {
   PrepareArchiveLibraryFolder();
-  const fs::path root = fs::path(WidePointer(TemporaryFolder())) / "quorvex_archive_extract_bench";
+  const fs::path root = fs::path(Wide(TemporaryFolder())) / "quorvex_archive_extract_bench";
   RemoveTree(root);
   const fs::path payload = root / "payload";
   const uint64_t payloadBytes = BuildPayload(payload, scale);
-  const Text archive = TextFromWide((root / "payload.7z").c_str());
+  const Text archive = FromWide((root / "payload.7z").c_str());
 
   Text error;
   bool ok = false;
   const double compressSeconds = Seconds(
       [&] {
         return ArchiveCreate(archive, u"", CompressionPreset(u"1", false, MachineProcessorCount()), nullptr, nullptr,
-                             {}, {TextFromWide(payload.c_str()) + u"\\*.*"}, error, QVX_UPDATE_CREATE, QVX_TYPE_7Z);
+                             {}, {FromWide(payload.c_str()) + u"\\*.*"}, error, QVX_UPDATE_CREATE, QVX_TYPE_7Z);
       },
       ok);
   if (!ok) {
@@ -196,11 +196,11 @@ int Run(int scale) {
     return 1;
   }
   std::printf("payload %.1f MB in %d files, archive %.1f MB, compressed (preset 1) in %.2f s\n",
-              static_cast<double>(payloadBytes) / 1e6, 4000 / scale + 4, static_cast<double>(fs::file_size(fs::path(WidePointer(archive)))) / 1e6,
+              static_cast<double>(payloadBytes) / 1e6, 4000 / scale + 4, static_cast<double>(fs::file_size(fs::path(Wide(archive)))) / 1e6,
               compressSeconds);
 
   std::wstring engineError;
-  const auto engine = archive::SevenZipEngine::Load(WidePointer(ArchiveLibraryFolder() + u"7z.dll"), engineError);
+  const auto engine = archive::SevenZipEngine::Load(Wide(ArchiveLibraryFolder() + u"7z.dll"), engineError);
   if (!engine) {
     std::printf("7z.dll could not be loaded: %ls\n", engineError.c_str());
     return 1;
@@ -214,7 +214,7 @@ int Run(int scale) {
   const fs::path out = root / "out";
   auto viaWrapper = [&](const std::vector<Text>* entries) {
     return [&, entries] {
-      return ArchiveExtract(archive, u"", TextFromWide(out.c_str()), nullptr, nullptr, nullptr, nullptr, entries,
+      return ArchiveExtract(archive, u"", FromWide(out.c_str()), nullptr, nullptr, nullptr, nullptr, entries,
                             error, true, false);
     };
   };
@@ -225,7 +225,7 @@ int Run(int scale) {
   };
   Contender contenders[] = {
       {"extract, direct IInArchive::Extract (baseline)",
-       [&] { return ExtractDirectly(*engine, WidePointer(archive), out.wstring() + L"\\"); }},
+       [&] { return ExtractDirectly(*engine, Wide(archive), out.wstring() + L"\\"); }},
       {"extract, ArchiveExtract", viaWrapper(nullptr)},
       {"extract, ArchiveExtract with an empty entry list", viaWrapper(&noEntries)},
   };

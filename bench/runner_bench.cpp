@@ -13,13 +13,13 @@
 #endif
 
 #include "bench_harness.h"
-#include "bootstrap/script_reader.h"
-#include "bootstrap/script_writer.h"
+#include "bootstrap/command_table.h"
 #include "commands/mathematics_command.h"
 #include "commands/variable_commands.h"
-#include "engine/command_table.h"
 #include "engine/conditions.h"
 #include "engine/runner.h"
+#include "engine/script/script_reader.h"
+#include "engine/script/script_writer.h"
 #include "engine/variables.h"
 
 namespace quorvex {

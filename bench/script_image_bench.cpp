@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench_harness.h"
-#include "bootstrap/script_reader.h"
-#include "bootstrap/script_writer.h"
+#include "engine/script/script_reader.h"
+#include "engine/script/script_writer.h"
 
 namespace quorvex {
 namespace {

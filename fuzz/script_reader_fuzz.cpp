@@ -1,8 +1,8 @@
 // The compiled-script reader on arbitrary bytes: it either returns an image
 // whose per-line lists agree, or throws EScriptReadError, and every look-up
 // on an image it returned stays in bounds.
-#include "bootstrap/script_reader.h"
 #include "engine/engine_error.h"
+#include "engine/script/script_reader.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

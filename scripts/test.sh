@@ -11,6 +11,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# No folder of src/ may include one of a higher layer.
+"$root/scripts/check-layers.sh"
+
 "$root/scripts/build.sh" native win64 win32 fuzz
 
 logs=$(mktemp -d)

@@ -4,8 +4,8 @@
 
 #include "archive/file_system.h"
 #include "archive/item_names.h"
-#include "engine/text.h"
 #include "platform/find_handle.h"
+#include "platform/text.h"
 
 namespace quorvex::archive {
 namespace {

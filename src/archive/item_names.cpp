@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex::archive {
 namespace {

@@ -5,7 +5,7 @@
 #include <shellapi.h>
 
 #include "media/out_of_process_extraction.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -23,7 +23,7 @@ std::vector<Text> ProcessArguments() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<Text> arguments;
   if (!argv) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(TextFromWide(argv[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(FromWide(argv[i]));
   LocalFree(argv);
   return arguments;
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

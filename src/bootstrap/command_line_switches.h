@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/text.h"
 #include "engine/variables.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

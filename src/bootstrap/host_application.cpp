@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "media/entry_list.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -18,7 +18,7 @@ using OwnedKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 OwnedKey CreateKey(HKEY root, const Text& path) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(root, WidePointer(path), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key,
+  if (RegCreateKeyExW(root, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS) {
     return OwnedKey();
   }
@@ -53,7 +53,7 @@ void MarkAsHostApplication(const WindowsVersion& version, TextView executablePat
     if (OwnedKey key = CreateKey(HKEY_CURRENT_USER, Text(kCompatibilityAssistantKey))) {
       const DWORD data = 32;
       const Text name(executablePath);
-      RegSetValueExW(key.get(), WidePointer(name), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+      RegSetValueExW(key.get(), Wide(name), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
     }
   }
 }

@@ -3,8 +3,8 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
-#include "media/wide_text.h"
-#include "wizard/worker_wait.h"
+#include "engine/workers/worker_wait.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -31,7 +31,7 @@ void RegisterFormClass(const wchar_t* name) {
 
 HWND CreateChild(HWND parent, const wchar_t* className, DWORD style, const Text& text, int32_t left, int32_t top,
                  int32_t width, int32_t height) {
-  return CreateWindowExW(0, className, WidePointer(text), WS_CHILD | WS_VISIBLE | style, left, top, width, height,
+  return CreateWindowExW(0, className, Wide(text), WS_CHILD | WS_VISIBLE | style, left, top, width, height,
                          parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -67,7 +67,7 @@ OwnedBitmap LoadImageFile(const Text& path) {
   GdiPlusSession session;
   if (!session.Started()) return OwnedBitmap();
   Gdiplus::GpBitmap* image = nullptr;
-  if (Gdiplus::DllExports::GdipCreateBitmapFromFile(WidePointer(path), &image) != Gdiplus::Ok) return OwnedBitmap();
+  if (Gdiplus::DllExports::GdipCreateBitmapFromFile(Wide(path), &image) != Gdiplus::Ok) return OwnedBitmap();
   HBITMAP bitmap = nullptr;
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const Gdiplus::ARGB background = 0xFF000000u | (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
@@ -96,7 +96,7 @@ TSetupSplash::TSetupSplash() {
 bool TSetupSplash::LoadBitmapFile(TextView bitmapPath) {
   if (!window_ || !image_) return false;
   const Text path(bitmapPath);
-  bitmap_.reset(static_cast<HBITMAP>(LoadImageW(nullptr, WidePointer(path), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+  bitmap_.reset(static_cast<HBITMAP>(LoadImageW(nullptr, Wide(path), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
   if (!bitmap_) return false;
   BITMAP size{};
   GetObjectW(bitmap_.get(), sizeof size, &size);
@@ -139,7 +139,7 @@ TSetupInit::TSetupInit(TextView caption, TextView text) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;
   RECT frame{0, 0, kPreparingWidth, kPreparingHeight};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
-  window_.reset(CreateWindowExW(0, kPreparingClass, WidePointer(Text(caption)), style, 0, 0, frame.right - frame.left,
+  window_.reset(CreateWindowExW(0, kPreparingClass, Wide(Text(caption)), style, 0, 0, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!window_) return;
   font_ = TahomaEightPoint();

@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "bootstrap/startup_layout.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

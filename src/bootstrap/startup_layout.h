@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bootstrap/script_image.h"
+#include "engine/script/script_image.h"
 
 namespace quorvex {
 

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
-#include "bootstrap/script_image.h"
-#include "engine/text.h"
+#include "engine/script/script_image.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

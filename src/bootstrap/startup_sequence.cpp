@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "bootstrap/command_line_switches.h"
+#include "bootstrap/command_table.h"
 #include "bootstrap/host_application.h"
-#include "bootstrap/script_reader.h"
 #include "bootstrap/setup_image.h"
 #include "bootstrap/startup_failure.h"
 #include "bootstrap/startup_forms.h"
@@ -19,10 +19,10 @@
 #include "bootstrap/support_folder.h"
 #include "commands/registry_access_windows.h"
 #include "commands/windows_command_system.h"
-#include "engine/command_table.h"
 #include "engine/engine_error.h"
 #include "engine/execution_log.h"
 #include "engine/runner.h"
+#include "engine/script/script_reader.h"
 #include "engine/variables.h"
 #include "engine/windows/engine_message_box.h"
 #include "engine/windows/windows_runner_host.h"
@@ -31,7 +31,7 @@
 #include "media/archive_wrappers.h"
 #include "media/entry_list.h"
 #include "media/file_access.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -47,8 +47,8 @@ Text WithoutExtension(TextView fileName) {
 // file; a missing source is no error.
 void CopyAsNormalFile(const Text& source, const Text& target) {
   if (!FileExists(source)) return;
-  if (CopyFileW(WidePointer(source), WidePointer(target), FALSE)) {
-    SetFileAttributesW(WidePointer(target), FILE_ATTRIBUTE_NORMAL);
+  if (CopyFileW(Wide(source), Wide(target), FALSE)) {
+    SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
   }
 }
 
@@ -151,7 +151,7 @@ void StartupSequence::PrepareFolders() {
   executableFolder_ = WithTrailingBackslash(FolderOfPath(executableFile_));
   executableBaseName_ = WithoutExtension(NameOfPath(executableFile_));
   temporaryFolder_ = TemporaryFolder();
-  SHCreateDirectoryExW(nullptr, WidePointer(temporaryFolder_), nullptr);
+  SHCreateDirectoryExW(nullptr, Wide(temporaryFolder_), nullptr);
   PrepareArchiveLibraryFolder();
 
   LoadLanguageFileOfArchiveLibrary();
@@ -168,11 +168,11 @@ void StartupSequence::LoadLanguageFileOfArchiveLibrary() {
   if (language.empty()) return;
   const Text path = temporaryFolder_ + u"lang" + IntToText(GetCurrentProcessId()) + u".loc";
   if (WriteWholeFile(path, language)) LoadStartupLanguageFile(path);
-  DeleteFileW(WidePointer(path));
+  DeleteFileW(Wide(path));
 }
 
 void StartupSequence::ReadCommandLine() {
-  commandLineTail_ = CommandLineTail(TextFromWide(GetCommandLineW()));
+  commandLineTail_ = CommandLineTail(FromWide(GetCommandLineW()));
   switches_ = ParseCommandLineSwitches(arguments_);
   CommandLineLists() = switches_.lists;
   engine_.silent = switches_.silent;
@@ -219,7 +219,7 @@ std::unique_ptr<ScriptImage> StartupSequence::LoadScript() {
 
   Log(u"    <GlobalLists>");
   const std::optional<std::string> script = ReadWholeFile(scriptFile);
-  DeleteFileW(WidePointer(scriptFile));
+  DeleteFileW(Wide(scriptFile));
   if (!script) throw EEngineError(u"Unable to read " + scriptFile);
   auto image = std::make_unique<ScriptImage>(ReadScriptImage(*script));
   Log(u"    </GlobalLists>");
@@ -286,11 +286,12 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   startup.sfxFile = switches_.sfxFile;
   startup.gpoPath = switches_.gpoPath;
 
-  engine_.system = &WindowsCommandSystem();
-  engine_.registry = &WindowsRegistryAccess();
+  const ProvidedService<CommandSystem> system(engine_.services, &WindowsCommandSystem());
+  const ProvidedService<RegistryAccess> registry(engine_.services, &WindowsRegistryAccess());
   engine_.temporaryFolder = temporaryFolder_;
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);
+  const ProvidedService<WaitingDisplay> display(engine_.services, &host);
   ScriptRunner runner(image, StandardCommandTable(), host, engine_);
   return runner.Run(supportFolder_ + executableBaseName_ + u".msi");
 }

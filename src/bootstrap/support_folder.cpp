@@ -9,8 +9,8 @@
 
 #include "bootstrap/support_folder_name.h"
 #include "engine/engine_error.h"
-#include "media/wide_text.h"
 #include "platform/find_handle.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -26,7 +26,7 @@ struct LocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
 };
 
-bool Exists(const Text& longPath) { return GetFileAttributesW(WidePointer(longPath)) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const Text& longPath) { return GetFileAttributesW(Wide(longPath)) != INVALID_FILE_ATTRIBUTES; }
 
 // Makes the current account the owner of a file with full control, so that
 // a file whose access list shuts the account out can still be deleted.
@@ -58,7 +58,7 @@ class OwnershipReset {
   void Apply(const Text& longPath) const {
     if (!user_ || !accessList_) return;
     // The result does not matter: deletion is tried whatever happens here.
-    SetNamedSecurityInfoW(const_cast<LPWSTR>(WidePointer(longPath)), SE_FILE_OBJECT,
+    SetNamedSecurityInfoW(const_cast<LPWSTR>(Wide(longPath)), SE_FILE_OBJECT,
                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, user_, nullptr,
                           static_cast<ACL*>(accessList_.get()), nullptr);
   }
@@ -73,12 +73,12 @@ class OwnershipReset {
 // their targets.
 void DeleteOneFile(const Text& path, const OwnershipReset& ownership) {
   ownership.Apply(path);
-  SetFileAttributesW(WidePointer(path), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(WidePointer(path));
+  SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(Wide(path));
   if (!Exists(path)) return;
   // Still there (open elsewhere without delete sharing, for example): it goes
   // when the last handle closes.
-  HANDLE handle = CreateFileW(WidePointer(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE handle = CreateFileW(Wide(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
                               nullptr);
   if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -90,20 +90,20 @@ bool IsNameSurrogate(const WIN32_FIND_DATAW& entry) {
 
 void RemoveLink(const Text& path, bool isFolder) {
   if (isFolder) {
-    RemoveDirectoryW(WidePointer(path));
+    RemoveDirectoryW(Wide(path));
   } else {
-    DeleteFileW(WidePointer(path));
+    DeleteFileW(Wide(path));
   }
 }
 
 // Deletes everything below folder (a "\\?\" path with a trailing backslash).
 void DeleteContents(const Text& folder, const OwnershipReset& ownership) {
   WIN32_FIND_DATAW entry{};
-  FindHandle search(FindFirstFileExW(WidePointer(folder + u"*"), FindExInfoBasic, &entry, FindExSearchNameMatch,
+  FindHandle search(FindFirstFileExW(Wide(folder + u"*"), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!search.valid()) return;
   do {
-    const Text name = TextFromWide(entry.cFileName);
+    const Text name = FromWide(entry.cFileName);
     if (name == u"." || name == u"..") continue;
     const Text path = folder + name;
     const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -111,8 +111,8 @@ void DeleteContents(const Text& folder, const OwnershipReset& ownership) {
       RemoveLink(path, isFolder);
     } else if (isFolder) {
       DeleteContents(path + u'\\', ownership);
-      SetFileAttributesW(WidePointer(path), FILE_ATTRIBUTE_NORMAL);
-      RemoveDirectoryW(WidePointer(path));
+      SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
+      RemoveDirectoryW(Wide(path));
     } else {
       DeleteOneFile(path, ownership);
     }
@@ -120,7 +120,7 @@ void DeleteContents(const Text& folder, const OwnershipReset& ownership) {
 }
 
 bool IsLinkItself(const Text& longPath) {
-  const DWORD attributes = GetFileAttributesW(WidePointer(longPath));
+  const DWORD attributes = GetFileAttributesW(Wide(longPath));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -141,7 +141,7 @@ Text CreateSupportFolder(TextView temporaryFolder) {
   const auto exists = [](TextView path) { return Exists(LongPathForm(path)); };
   Text folder = ChooseSupportFolder(temporaryFolder, exists);
   while (!folder.empty()) {
-    if (CreateDirectoryW(WidePointer(LongPathForm(folder)), nullptr)) return folder;
+    if (CreateDirectoryW(Wide(LongPathForm(folder)), nullptr)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     folder = ChooseSupportFolder(temporaryFolder, exists);
   }
@@ -153,23 +153,23 @@ void EmptySupportFolder(TextView folder) {
   // A support folder replaced by a link is removed as a link: what it points
   // to is not ours.
   if (IsLinkItself(root)) {
-    RemoveDirectoryW(WidePointer(root));
-    CreateDirectoryW(WidePointer(root), nullptr);
+    RemoveDirectoryW(Wide(root));
+    CreateDirectoryW(Wide(root), nullptr);
     return;
   }
   const OwnershipReset ownership;
   DeleteContents(root + u'\\', ownership);
-  SetFileAttributesW(WidePointer(root), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryW(WidePointer(root));
-  CreateDirectoryW(WidePointer(root), nullptr);
+  SetFileAttributesW(Wide(root), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(Wide(root));
+  CreateDirectoryW(Wide(root), nullptr);
 }
 
 bool RemoveSupportFolder(TextView folder) {
   const Text root = WithoutTrailingBackslash(LongPathForm(folder));
   if (!Exists(root)) return true;
   for (int pass = 0; pass < kRemovalPasses; ++pass) EmptySupportFolder(folder);
-  SetFileAttributesW(WidePointer(root), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryW(WidePointer(root));
+  SetFileAttributesW(Wide(root), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(Wide(root));
   return !Exists(root);
 }
 

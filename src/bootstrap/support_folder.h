@@ -2,7 +2,7 @@
 // folder>qvx<N>\", removed with everything in it when the run ends.
 #pragma once
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

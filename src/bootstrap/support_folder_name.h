@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

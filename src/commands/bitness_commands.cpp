@@ -9,7 +9,7 @@ namespace quorvex {
 void RunSet64BitMode(CommandContext& context) {
   static constexpr BitnessMode kModes[] = {BitnessMode::Win32, BitnessMode::IA64, BitnessMode::X64};
   for (int n = 1; n <= 3; ++n) {
-    if (FlagParameter(context, n)) context.engine.bitness = kModes[n - 1];
+    if (FlagParameter(context, n)) context.engine.bitnessView.mode = kModes[n - 1];
   }
 }
 

@@ -65,10 +65,7 @@ void CreateWhenMissing(TextView name, TextView origin) {
 }
 
 CommandSystem& SystemOf(const CommandContext& context) {
-  if (context.engine.system == nullptr) {
-    throw EEngineError("No machine services installed for the command " + TextToUtf8(context.command));
-  }
-  return *context.engine.system;
+  return context.engine.services.Require<CommandSystem>(u"machine service for the command " + Text(context.command));
 }
 
 Text JoinLines(const std::vector<Text>& lines) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/command_context.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

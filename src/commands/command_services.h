@@ -1,14 +1,15 @@
 // What the command library needs from the machine and from the subsystems
-// around it. The engine installs the real implementations in its EngineState
-// at start (the Windows one of the machine: windows_command_system.h); tests
-// install doubles. Commands reach them only through their CommandContext.
+// around it. The start-up sequence provides the real implementations in the
+// engine's services at start (the Windows one of the machine:
+// windows_command_system.h); tests provide doubles. Commands reach them only
+// through their CommandContext.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "engine/command_context.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 
@@ -70,20 +71,6 @@ class ProgressControl {
  public:
   virtual ~ProgressControl() = default;
   virtual void RefreshProgress(int32_t position, TextView text) = 0;
-};
-
-// The wizard side of a command that waits for a worker.
-class WaitingDisplay {
- public:
-  virtual ~WaitingDisplay() = default;
-  // The window of the page that is up and the application window, null when
-  // there is none; workers post WM_NULL to them so a waiting loop wakes.
-  // Window handles, kept opaque here so the command rules stay portable.
-  virtual void* PageWindow() = 0;
-  virtual void* ApplicationWindow() = 0;
-  // Shows the message "Setup cancelled" with the wizard caption and an
-  // error icon.
-  virtual void ShowSetupCancelled() = 0;
 };
 
 }  // namespace quorvex

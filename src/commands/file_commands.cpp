@@ -15,12 +15,12 @@
 #include "engine/engine_error.h"
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
-#include "wizard/waiting_command.h"
+#include "engine/workers/waiting_command.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 // The attributes of what path names, a symbolic link followed to its target;
 // INVALID_FILE_ATTRIBUTES when nothing is there.

@@ -4,13 +4,13 @@
 
 #include "commands/text_lines.h"
 #include "engine/engine_error.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 Text FolderOf(const Text& path) {
   const size_t slash = path.find_last_of(u"\\/");

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include "platform/find_handle.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 bool IsFolder(const WIN32_FIND_DATAW& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 

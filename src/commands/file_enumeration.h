@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -4,11 +4,11 @@
 
 #include "commands/file_content.h"
 #include "commands/object_security_windows.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 // A file's or folder's security through its open handle.
 class FileSecurity final : public ObjectSecurity {

@@ -1,4 +1,5 @@
 #include "commands/file_version_windows.h"
+#include "platform/wide_text.h"
 
 #include <windows.h>
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 }  // namespace
 

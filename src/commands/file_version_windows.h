@@ -2,7 +2,7 @@
 #pragma once
 
 #include "commands/version_quadruple.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -1,8 +1,8 @@
 #include "commands/find_all_files_thread.h"
 
 #include "commands/file_enumeration.h"
+#include "engine/workers/progress_report.h"
 #include "platform/fs_redirection.h"
-#include "wizard/progress_report.h"
 
 namespace quorvex {
 namespace {
@@ -33,7 +33,7 @@ TFindAllFilesThread::TFindAllFilesThread(EngineState& engine, Text pattern, bool
     : engine_(engine), pattern_(std::move(pattern)), recurse_(recurse), folders_(folders) {}
 
 void TFindAllFilesThread::Execute() {
-  const DisableFsRedirection view(engine_, true);
+  const DisableFsRedirection view(engine_.bitnessView, true);
   SearchProgress progress(*this);
   files_ = EnumerateFiles(
       pattern_, recurse_, folders_, [&view](TextView path) { return view.Path(path); }, &progress);

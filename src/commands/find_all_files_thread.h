@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/command_context.h"
-#include "engine/text.h"
-#include "wizard/worker_thread.h"
+#include "engine/workers/worker_thread.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "commands/registry_key_windows.h"
+#include "commands/connected_root_windows.h"
 #include "commands/registry_permissions_windows.h"
 #include "commands/registry_value_text.h"
 #include "platform/registry_view.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -23,9 +24,7 @@ constexpr DWORD kNameCapacity = 16384;
 // A value that keeps growing between reads is given up after this many tries.
 constexpr int kReadAttempts = 8;
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
-Text FromWide(const wchar_t* text, size_t length) { return Text(reinterpret_cast<const char16_t*>(text), length); }
 
 // The flag of the selected view alone, for calls that take it separately.
 REGSAM ViewFlag(const SelectRegistryView& view) { return view.Access(0) & (KEY_WOW64_32KEY | KEY_WOW64_64KEY); }
@@ -78,7 +77,7 @@ std::vector<Text> ValueNames(HKEY key) {
 class WindowsRegistry final : public RegistryAccess {
  public:
   RegistryRead ReadValue(EngineState& engine, const RegistryKeyPath& path, TextView valueName) override {
-    const SelectRegistryView view(engine);
+    const SelectRegistryView view(engine.bitnessView);
     const ConnectedRoot root(path);
     if (!root.Connected()) return RegistryRead{RegistryReadStatus::NoComputer, 0, {}};
     const RegistryKey key = RegistryKey::Open(root.Get(), Wide(path.key), view.Access(KEY_READ));
@@ -87,7 +86,7 @@ class WindowsRegistry final : public RegistryAccess {
   }
 
   std::optional<std::vector<Text>> ListNames(EngineState& engine, const RegistryKeyPath& path, bool subKeys) override {
-    const SelectRegistryView view(engine);
+    const SelectRegistryView view(engine.bitnessView);
     const ConnectedRoot root(path);
     if (!root.Connected()) return std::nullopt;
     const RegistryKey key = RegistryKey::Open(root.Get(), Wide(path.key), view.Access(KEY_READ));
@@ -99,7 +98,7 @@ class WindowsRegistry final : public RegistryAccess {
   // only, so the key is opened in the selected view, emptied through that
   // handle, and then removed with the view flag.
   void DeleteKey(EngineState& engine, const RegistryKeyPath& path, bool overridePermissions) override {
-    const SelectRegistryView view(engine);
+    const SelectRegistryView view(engine.bitnessView);
     const ConnectedRoot root(path);
     if (!root.Connected()) return;
     if (overridePermissions) {
@@ -116,7 +115,7 @@ class WindowsRegistry final : public RegistryAccess {
 
   void DeleteValue(EngineState& engine, const RegistryKeyPath& path, TextView valueName,
                    bool overridePermissions) override {
-    const SelectRegistryView view(engine);
+    const SelectRegistryView view(engine.bitnessView);
     const ConnectedRoot root(path);
     if (!root.Connected()) return;
     std::optional<KeyPermissionOverride> taken;

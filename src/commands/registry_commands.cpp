@@ -14,10 +14,7 @@ namespace quorvex {
 namespace {
 
 RegistryAccess& RegistryOf(const CommandContext& context) {
-  if (context.engine.registry == nullptr) {
-    throw EEngineError("No registry installed for the command " + TextToUtf8(context.command));
-  }
-  return *context.engine.registry;
+  return context.engine.services.Require<RegistryAccess>(u"registry for the command " + Text(context.command));
 }
 
 struct ValueText {

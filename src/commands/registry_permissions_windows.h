@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "commands/registry_key_windows.h"
+#include "commands/connected_root_windows.h"
 
 namespace quorvex {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "commands/registry_access.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -4,6 +4,7 @@
 
 #include "commands/command_conventions.h"
 #include "commands/command_services.h"
+#include "engine/busy_scope.h"
 #include "engine/engine_error.h"
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
@@ -14,28 +15,14 @@ namespace {
 constexpr TextView kSetVariableOrigin = u"Set Variable Action";
 constexpr TextView kPersistMarker = u"$ZARP$ZARP$";
 
-// Sets the busy flag while the progress display refreshes, so the page timer
-// knows a command is at work; cleared on every path.
-class BusyScope {
- public:
-  explicit BusyScope(EngineState& engine) : engine_(engine), previous_(engine.busy) { engine_.busy = true; }
-  ~BusyScope() { engine_.busy = previous_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  EngineState& engine_;
-  bool previous_;
-};
-
 // A new NATIVE_LOGGING base first flushes what the old log collected; a base
 // whose files cannot be used switches logging off instead. Switching logging
 // off flushes the pending entries.
 Text PrepareNativeLogging(EngineState& engine, TextView name, Text value) {
-  if (!EqualsIgnoreCase(name, u"NATIVE_LOGGING") || value == GetVariable(name) || engine.nativeLog == nullptr) {
-    return value;
-  }
-  NativeLogControl& log = *engine.nativeLog;
+  if (!EqualsIgnoreCase(name, u"NATIVE_LOGGING") || value == GetVariable(name)) return value;
+  NativeLogControl* nativeLog = engine.services.Find<NativeLogControl>();
+  if (nativeLog == nullptr) return value;
+  NativeLogControl& log = *nativeLog;
   if (value.empty()) {
     log.FlushNativeLog();
   } else if (!EqualsIgnoreCase(value, u"FALSE")) {
@@ -57,7 +44,9 @@ void RefreshProgress(EngineState& engine) {
   if (!ParseInt32(positionText, position)) throw EConvertError::NotAnInteger(positionText);
   position = std::clamp(position, 0, 100);
   BusyScope busy(engine);
-  if (engine.progress != nullptr) engine.progress->RefreshProgress(position, GetVariable(u"PROGRESSTEXT"));
+  if (auto* progress = engine.services.Find<ProgressControl>()) {
+    progress->RefreshProgress(position, GetVariable(u"PROGRESSTEXT"));
+  }
 }
 
 // Variables whose assignment also drives the engine.

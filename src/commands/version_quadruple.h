@@ -6,7 +6,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/fs_redirection.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -12,11 +13,8 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16"
 // Room the engine gives expanded environment texts.
 constexpr DWORD kEnvironmentCapacity = 266240;
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
-Text FromWide(const wchar_t* text, size_t length) { return Text(reinterpret_cast<const char16_t*>(text), length); }
 
-Text FromWide(const wchar_t* text) { return FromWide(text, wcslen(text)); }
 
 // Calls a Windows function of the (buffer, size) -> length kind, growing the
 // buffer when the result did not fit; "" when the call fails.
@@ -34,7 +32,7 @@ Text GrowingCall(Call call) {
 
 class RedirectedView final : public CommandSystem::FileSystemView {
  public:
-  explicit RedirectedView(EngineState& engine) : redirection_(engine, false) {}
+  explicit RedirectedView(EngineState& engine) : redirection_(engine.bitnessView, false) {}
   Text Path(TextView path) const override { return redirection_.Path(path); }
 
  private:

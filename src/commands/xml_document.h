@@ -12,7 +12,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/xml_document.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -8,22 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "bootstrap/script_image.h"
-#include "engine/text.h"
+#include "engine/engine_services.h"
+#include "engine/script/script_image.h"
 #include "engine/value_helpers.h"
+#include "platform/bitness_view.h"
+#include "platform/text.h"
 
 namespace quorvex {
 
-class CommandSystem;
-class NativeLogControl;
 class OpenTextFile;
-class ProgressControl;
-class RegistryAccess;
-class WaitingDisplay;
 struct RunnerState;
-
-// The bitness the script asked for with "Set 64 Bit Mode".
-enum class BitnessMode { Win32, X64, IA64 };
 
 // The random-number state of "Mathematics": all 0 at start.
 struct RandomState {
@@ -44,30 +38,20 @@ struct CompressCodes {
 // the run and is owned by the start-up sequence; commands reach it only
 // through their CommandContext.
 struct EngineState {
-  BitnessMode bitness = BitnessMode::Win32;
-  // The access flag every registry key a command opens adds to its mask:
-  // KEY_WOW64_32KEY (0x200) until a command selects the view of its bitness
-  // mode (src/platform/registry_view.h).
-  uint32_t registryAccessFlag = 0x0200;
-  // Whether the script thread has file-system redirection turned off
-  // (src/platform/fs_redirection.h).
-  bool fsRedirectionOff = false;
+  // "Set 64 Bit Mode" and the registry and file-system views in force.
+  BitnessView bitnessView;
   // Set while a command waits for a worker or refreshes the progress display.
   bool busy = false;
   // How long a cancelled worker may go without reporting progress before its
-  // watchdog ends it.
+  // watchdog gives it up.
   std::chrono::milliseconds watchdogInterval{5000};
-  // Services of other subsystems that the command library calls; the engine
-  // installs them at start, tests install doubles (src/commands/command_services.h).
-  CommandSystem* system = nullptr;
-  NativeLogControl* nativeLog = nullptr;
+  // What other subsystems lend the engine (engine_services.h): the one way
+  // handlers and the runner reach them.
+  EngineServices services;
   // The running script's program counter and block state, for handlers that
   // move the program counter or end the run (src/engine/runner_state.h).
   RunnerState* runner = nullptr;
-  ProgressControl* progress = nullptr;
-  RegistryAccess* registry = nullptr;  // the registry the registry commands read and delete in
-  WaitingDisplay* display = nullptr;   // what a command waiting for a worker shows
-  Text temporaryFolder;               // the engine's temporary folder, with a trailing backslash
+  Text temporaryFolder;  // the engine's temporary folder, with a trailing backslash
   int32_t downloadTimeoutSeconds = 10;
   RandomState random;
   CompressCodes compressCodes;
@@ -89,8 +73,16 @@ struct CommandContext {
 
   // Pn: the n-th parameter text of this line, "" when absent (P0 is the key).
   Text Parameter(int n) const { return GetParameter(image, lineKey, n); }
+
+  // Writes a line about this command to the execution log: for failures
+  // that the command's contract keeps out of its results, so they still
+  // leave a trace.
+  void Trace(TextView message) const;
 };
 
 using CommandHandler = void (*)(CommandContext&);
+
+// The execution-log line of a command's trace.
+Text CommandTraceLine(TextView command, TextView message);
 
 }  // namespace quorvex

@@ -9,4 +9,8 @@ const CommandRow* FindCommand(CommandTable table, TextView command) {
   return nullptr;
 }
 
+Text CommandNotAvailableMessage(TextView command) {
+  return u"The command \"" + Text(command) + u"\" is not available in this build of the engine";
+}
+
 }  // namespace quorvex

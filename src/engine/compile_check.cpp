@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/command_table.h"
 #include "engine/engine_error.h"
 #include "engine/expression.h"
 #include "engine/value_helpers.h"
@@ -56,81 +57,6 @@ constexpr ValueDeclaration kValueDeclarations[] = {
     {u"NATIVE_ERROR", u"PROMPT"},
     {u"NATIVE_OVERWRITE", u"PROMPT"},
     {u"NATIVE_PROGRESS", u"0"},
-};
-
-// The result variable each command writes: the parameter that names it, and
-// whether it must be given.
-enum class Required : uint8_t { No, Yes };
-struct ResultParameter {
-  TextView command;
-  int parameter;
-  Required required;
-};
-constexpr ResultParameter kResultParameters[] = {
-    {u"Get Folder Location", 1, Required::Yes},
-    {u"Is MSI Setup Installed", 2, Required::Yes},
-    {u"Is Native Setup Installed", 2, Required::Yes},
-    {u"Is File Locked", 2, Required::Yes},
-    {u"Get INI File Settings", 1, Required::Yes},
-    {u"Get XML File Settings", 1, Required::Yes},
-    {u"Evaluate XPath Query", 3, Required::Yes},
-    {u"Extract 7Zip Archive", 3, Required::No},
-    {u"Compress 7Zip Archive", 10, Required::No},
-    {u"Delete 7Zip Archive", 4, Required::No},
-    {u"Test 7Zip Archive", 3, Required::No},
-    {u"List 7Zip Archive", 3, Required::No},
-    {u"Run Light Mode Setup", 2, Required::No},
-    {u"Read from Text File", 2, Required::Yes},
-    {u"Read from Text File", 3, Required::No},
-    {u"Check File Version", 1, Required::Yes},
-    {u"Get System Settings", 1, Required::Yes},
-    {u"Get OS or SP Level", 1, Required::Yes},
-    {u"Evaluate Expression", 2, Required::Yes},
-    {u"Read Registry", 1, Required::Yes},
-    {u"Check Registry", 1, Required::Yes},
-    {u"Find All Registry", 1, Required::Yes},
-    {u"Find All Computers", 1, Required::Yes},
-    {u"Remote Run Program", 6, Required::No},
-    {u"Does File/Folder Exist", 1, Required::Yes},
-    {u"Run Program", 5, Required::No},
-    {u"Restart Applications", 5, Required::No},
-    {u"Run Program As", 8, Required::No},
-    {u"Set Variable", 1, Required::Yes},
-    {u"Localization Variable", 1, Required::Yes},
-    {u"Get Temporary File", 1, Required::Yes},
-    {u"Get IIS Property", 6, Required::Yes},
-    {u"Get File Version", 2, Required::Yes},
-    {u"Get Environment", 2, Required::Yes},
-    {u"Get IIS Site Index", 2, Required::Yes},
-    {u"Get IIS Site List", 1, Required::Yes},
-    {u"Find All Files", 4, Required::Yes},
-    {u"Check Disk Space", 1, Required::Yes},
-    {u"For Each", 1, Required::Yes},
-    {u"MessageBox", 5, Required::No},
-    {u"Check Service", 3, Required::Yes},
-    {u"Check Process", 2, Required::Yes},
-    {u"Check Computer", 2, Required::Yes},
-    {u"Terminate Process", 2, Required::No},
-    {u"Register Library", 3, Required::No},
-    {u"Apply Changes", 2, Required::No},
-    {u"Apply Patch", 1, Required::No},
-    {u"Display Dialog", 2, Required::No},
-    {u"Get Component State", 2, Required::Yes},
-    {u"Get Component Space", 2, Required::Yes},
-    {u"IIS Anonymous User", 1, Required::Yes},
-    // Conditionally required; checked on their own below.
-    {u"Mathematics", 4, Required::No},
-    {u"Parse String", 3, Required::No},
-    {u"Parse String", 4, Required::No},
-    {u"System Restore", 3, Required::No},
-};
-
-constexpr TextView kRecordedActionCommands[] = {
-    u"Write Registry",    u"Create Folder",       u"Delete Files",      u"Copy/Move Local Files",
-    u"Edit INI File",     u"Set Environment",     u"Create Shortcut",   u"Advertised Shortcut",
-    u"Create File Type",  u"Advertised File Type", u"Install Files",    u"Install Assembly",
-    u"Install Service",   u"Control Service",     u"Configure Service", u"Configure Service Failure",
-    u"Create ODBC DSN",   u"Install ODBC Driver",
 };
 
 constexpr TextView kPersistMarker = u"$ZARP$ZARP$";
@@ -193,36 +119,41 @@ constexpr KindText kKindTexts[kKindCount] = {
 
 class StructureCheck {
  public:
-  Check Line(const ScriptImage& image, size_t line) {
+  Check Line(const ScriptImage& image, size_t line, const CommandRow* row) {
+    if (row == nullptr) return std::nullopt;
     const Text& command = image.Commands[line];
-    if (command == u"If") return Open(kIf, false);
-    if (command == u"Wizard Loop") return Open(kIf, true);
-    if (command == u"While") return Open(kWhile, false);
-    if (command == u"Repeat") return Open(kRepeat, false);
-    if (command == u"For Each") {
-      const Text variable = UpperText(NameOf(ParameterOf(image, line, 1)));
-      for (const Text& enclosing : forEachVariables_) {
-        if (enclosing == variable) return At(line, u"FOR EACH variable re-used inside nested FOR EACH loop");
+    switch (row->block) {
+      case BlockRole::If:
+        return Open(kIf, false);
+      case BlockRole::WizardLoop:
+        return Open(kIf, true);
+      case BlockRole::While:
+        return Open(kWhile, false);
+      case BlockRole::Repeat:
+        return Open(kRepeat, false);
+      case BlockRole::ForEach:
+        return OpenForEach(image, line);
+      case BlockRole::End:
+        return Close(kIf, line);
+      case BlockRole::Wend:
+        return Close(kWhile, line);
+      case BlockRole::Until:
+        return Close(kRepeat, line);
+      case BlockRole::Next: {
+        Check violation = Close(kForEach, line);
+        if (!violation) forEachVariables_.pop_back();
+        return violation;
       }
-      forEachVariables_.push_back(variable);
-      return Open(kForEach, false);
+      case BlockRole::Label:
+        if (TotalDepth() > 0) return At(line, u"LABEL statements cannot be nested inside loops/conditionals");
+        return std::nullopt;
+      default:
+        break;
     }
-    if (command == u"End") return Close(kIf, line);
-    if (command == u"Wend") return Close(kWhile, line);
-    if (command == u"Until") return Close(kRepeat, line);
-    if (command == u"Next") {
-      Check violation = Close(kForEach, line);
-      if (!violation) forEachVariables_.pop_back();
-      return violation;
-    }
-    if (command == u"Break" || command == u"Continue") {
+    if (row->flow == ControlFlow::Break || row->flow == ControlFlow::Continue) {
       if (depths_[kWhile] + depths_[kRepeat] + depths_[kForEach] == 0) {
         return At(line, command + Text(u" not allowed outside of LOOP scope"));
       }
-      return std::nullopt;
-    }
-    if (command == u"Label" && TotalDepth() > 0) {
-      return At(line, u"LABEL statements cannot be nested inside loops/conditionals");
     }
     return std::nullopt;
   }
@@ -237,6 +168,15 @@ class StructureCheck {
   }
 
  private:
+  Check OpenForEach(const ScriptImage& image, size_t line) {
+    const Text variable = UpperText(NameOf(ParameterOf(image, line, 1)));
+    for (const Text& enclosing : forEachVariables_) {
+      if (enclosing == variable) return At(line, u"FOR EACH variable re-used inside nested FOR EACH loop");
+    }
+    forEachVariables_.push_back(variable);
+    return Open(kForEach, false);
+  }
+
   Check Open(Kind kind, bool wizardLoop) {
     stacks_[kind].push_back(OpenBlock{wizardLoop, depths_});
     ++openers_[kind];
@@ -288,80 +228,131 @@ Check VariableDefined(size_t line, TextView name) {
   return At(line, Text(kVariableNotDefined) + Text(name));
 }
 
-Check ConditionCheck(const ScriptImage& image, size_t line) {
-  const Text subject = ParameterOf(image, line, 1);
-  if (subject.empty()) return At(line, kVariableRequired);
-  if (ParameterOf(image, line, 2) == u"5") return std::nullopt;
-  if (Check violation = VariableDefined(line, NameOf(subject))) return violation;
-  const Text comparisonName = VariableNameOf(ParameterOf(image, line, 3));
-  if (!comparisonName.empty()) return VariableDefined(line, comparisonName);
+// The parameters of the line being checked.
+struct CheckedLine {
+  const ScriptImage& image;
+  size_t line;
+  Text Parameter(int n) const { return ParameterOf(image, line, n); }
+};
+
+Check ConditionCheck(const CheckedLine& at) {
+  const Text subject = at.Parameter(1);
+  if (subject.empty()) return At(at.line, kVariableRequired);
+  if (at.Parameter(2) == u"5") return std::nullopt;
+  if (Check violation = VariableDefined(at.line, NameOf(subject))) return violation;
+  const Text comparisonName = VariableNameOf(at.Parameter(3));
+  if (!comparisonName.empty()) return VariableDefined(at.line, comparisonName);
   return std::nullopt;
 }
+
+Check WebMediaBlockCheck(const CheckedLine& at) {
+  const Text name = at.Parameter(1);
+  if (!IsLegalFileName(name)) return At(at.line, u"Web Media Block name must be a legal file name");
+  if (!name.empty() && at.Parameter(2).empty()) {
+    return At(at.line, u"Web Media Block must have at least one download URL");
+  }
+  return std::nullopt;
+}
+
+Check DeleteFilesCheck(const CheckedLine& at) {
+  if (!IsTrue(at.Parameter(3)) && !IsTrue(at.Parameter(4))) {
+    return At(at.line, u"At least one delete mode must be selected");
+  }
+  return std::nullopt;
+}
+
+Check InstallFilesCheck(const CheckedLine& at) {
+  if (!at.Parameter(3).empty()) return std::nullopt;
+  return At(at.line,
+            u"A target folder must be specified for files that are being installed.\r"
+            u"The value $TARGETDIR$ represents the destination folder chosen by the user.");
+}
+
+Check DisplayDialogCheck(const CheckedLine& at) {
+  if (at.Parameter(1).empty()) return At(at.line, u"Dialog name not specified");
+  const Text bound = VariableNameOf(at.Parameter(4));
+  if (!bound.empty()) return VariableDefined(at.line, bound);
+  return std::nullopt;
+}
+
+Check TargetVariableCheck(const CheckedLine& at) { return VariableDefined(at.line, NameOf(at.Parameter(1))); }
+
+Check ExpressionCheck(const CheckedLine& at) {
+  if (ExpressionIsValid(at.Parameter(1))) return std::nullopt;
+  return At(at.line,
+            u"Syntax error in expression. Please review the help topic \"Evaluate Expression\" for the correct "
+            u"syntax.");
+}
+
+// Result variables that are required in some uses of their command only.
+Check MathematicsResultCheck(const CheckedLine& at) {
+  const Text operation = at.Parameter(3);
+  if (at.Parameter(4).empty() && operation != u"13" && operation != u"14") return At(at.line, kVariableRequired);
+  return std::nullopt;
+}
+
+Check ParseStringResultCheck(const CheckedLine& at) {
+  if (at.Parameter(3).empty() && at.Parameter(4).empty()) return At(at.line, kVariableRequired);
+  return std::nullopt;
+}
+
+Check SystemRestoreResultCheck(const CheckedLine& at) {
+  if (IsTrue(at.Parameter(1)) && at.Parameter(3).empty()) return At(at.line, kVariableRequired);
+  return std::nullopt;
+}
+
+// The checks of single commands, beyond their rows' result variables.
+struct CommandCheck {
+  TextView command;
+  Check (*check)(const CheckedLine&);
+};
+constexpr CommandCheck kCommandChecks[] = {
+    {u"If", ConditionCheck},
+    {u"Else If", ConditionCheck},
+    {u"While", ConditionCheck},
+    {u"Until", ConditionCheck},
+    {u"Web Media Block", WebMediaBlockCheck},
+    {u"Delete Files", DeleteFilesCheck},
+    {u"Install Files", InstallFilesCheck},
+    {u"Display Dialog", DisplayDialogCheck},
+    {u"Convert Path", TargetVariableCheck},
+    {u"Convert Case", TargetVariableCheck},
+    {u"Extract Path", TargetVariableCheck},
+    {u"Replace String", TargetVariableCheck},
+    {u"Evaluate Expression", ExpressionCheck},
+    {u"Mathematics", MathematicsResultCheck},
+    {u"Parse String", ParseStringResultCheck},
+    {u"System Restore", SystemRestoreResultCheck},
+};
+
+// Commands the checks single out by name without a check of their own.
+constexpr TextView kNamedCommands[] = {u"Set Variable", u"GoTo Label", u"Comment", u"Ignore"};
 
 class CommandChecks {
  public:
   CommandChecks(const ScriptImage& image, const HashedTextList& labels) : image_(image), labels_(labels) {}
 
-  Check Line(size_t line) const {
+  Check Line(size_t line, const CommandRow* row) const {
     const Text& command = image_.Commands[line];
-    if (Check violation = RequiredResults(command, line)) return violation;
-    auto parameter = [&](int n) { return ParameterOf(image_, line, n); };
-
-    if (command == u"If" || command == u"Else If" || command == u"While" || command == u"Until") {
-      return ConditionCheck(image_, line);
+    const CheckedLine at{image_, line};
+    if (row != nullptr) {
+      for (const ResultParameter& result : row->results) {
+        if (result.number != 0 && result.rule == ResultRule::Required && at.Parameter(result.number).empty()) {
+          return At(line, kVariableRequired);
+        }
+      }
     }
-    if (command == u"Web Media Block") {
-      const Text name = parameter(1);
-      if (!IsLegalFileName(name)) return At(line, u"Web Media Block name must be a legal file name");
-      if (!name.empty() && parameter(2).empty()) {
-        return At(line, u"Web Media Block must have at least one download URL");
-      }
-    } else if (command == u"Delete Files") {
-      if (!IsTrue(parameter(3)) && !IsTrue(parameter(4))) {
-        return At(line, u"At least one delete mode must be selected");
-      }
-    } else if (command == u"Install Files") {
-      if (parameter(3).empty()) {
-        return At(line,
-                  u"A target folder must be specified for files that are being installed.\r"
-                  u"The value $TARGETDIR$ represents the destination folder chosen by the user.");
-      }
-    } else if (command == u"Display Dialog") {
-      if (parameter(1).empty()) return At(line, u"Dialog name not specified");
-      const Text bound = VariableNameOf(parameter(4));
-      if (!bound.empty()) return VariableDefined(line, bound);
-    } else if (command == u"Convert Path" || command == u"Convert Case" || command == u"Extract Path" ||
-               command == u"Replace String") {
-      return VariableDefined(line, NameOf(parameter(1)));
-    } else if (command == u"GoTo Label") {
-      const Text label = UpperText(parameter(1));
+    for (const CommandCheck& check : kCommandChecks) {
+      if (check.command == command) return check.check(at);
+    }
+    if (command == u"GoTo Label") {
+      const Text label = UpperText(at.Parameter(1));
       if (!labels_.Contains(label)) return At(line, u"LABEL undefined: " + label);
-    } else if (command == u"Evaluate Expression") {
-      if (!ExpressionIsValid(parameter(1))) {
-        return At(line,
-                  u"Syntax error in expression. Please review the help topic \"Evaluate Expression\" for the "
-                  u"correct syntax.");
-      }
     }
     return std::nullopt;
   }
 
  private:
-  Check RequiredResults(TextView command, size_t line) const {
-    auto parameter = [&](int n) { return ParameterOf(image_, line, n); };
-    for (const ResultParameter& result : kResultParameters) {
-      if (result.command == command && result.required == Required::Yes && parameter(result.parameter).empty()) {
-        return At(line, kVariableRequired);
-      }
-    }
-    const bool missing =
-        (command == u"Mathematics" && parameter(4).empty() && parameter(3) != u"13" && parameter(3) != u"14") ||
-        (command == u"Parse String" && parameter(3).empty() && parameter(4).empty()) ||
-        (command == u"System Restore" && IsTrue(parameter(1)) && parameter(3).empty());
-    if (missing) return At(line, kVariableRequired);
-    return std::nullopt;
-  }
-
   const ScriptImage& image_;
   const HashedTextList& labels_;
 };
@@ -373,28 +364,46 @@ void DeclareCommonVariables() {
   for (const ValueDeclaration& declaration : kValueDeclarations) Declare(declaration.name, declaration.value);
 }
 
-template <typename Body>
-Check ForEachActiveLine(const ScriptImage& image, Body&& body) {
-  for (size_t line = 0; line < image.LineCount(); ++line) {
-    if (image.IsCommentedOut(line)) continue;
-    if (Check violation = body(line)) return violation;
+// Each line with its row (null for a name the table does not know).
+class CheckedScript {
+ public:
+  CheckedScript(const ScriptImage& image, CommandTable table) : image_(image) {
+    rows_.reserve(image.LineCount());
+    for (size_t line = 0; line < image.LineCount(); ++line) rows_.push_back(FindCommand(table, image.Commands[line]));
   }
-  return std::nullopt;
-}
 
-Check CheckStructure(const ScriptImage& image) {
+  const ScriptImage& Image() const { return image_; }
+  const CommandRow* Row(size_t line) const { return rows_[line]; }
+  BlockRole Block(size_t line) const { return rows_[line] == nullptr ? BlockRole::None : rows_[line]->block; }
+
+  template <typename Body>
+  Check ForEachActiveLine(Body&& body) const {
+    for (size_t line = 0; line < image_.LineCount(); ++line) {
+      if (image_.IsCommentedOut(line)) continue;
+      if (Check violation = body(line)) return violation;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const ScriptImage& image_;
+  std::vector<const CommandRow*> rows_;
+};
+
+Check CheckStructure(const CheckedScript& script) {
   StructureCheck structure;
-  if (Check violation = ForEachActiveLine(image, [&](size_t line) { return structure.Line(image, line); })) {
+  if (Check violation = script.ForEachActiveLine(
+          [&](size_t line) { return structure.Line(script.Image(), line, script.Row(line)); })) {
     return violation;
   }
-  return structure.AtEnd(image.LineCount());
+  return structure.AtEnd(script.Image().LineCount());
 }
 
-Check CollectLabels(const ScriptImage& image, HashedTextList& labels) {
+Check CollectLabels(const CheckedScript& script, HashedTextList& labels) {
   std::vector<Text> names;
-  Check violation = ForEachActiveLine(image, [&](size_t line) -> Check {
-    if (image.Commands[line] != u"Label") return std::nullopt;
-    const Text name = UpperText(ParameterOf(image, line, 1));
+  Check violation = script.ForEachActiveLine([&](size_t line) -> Check {
+    if (script.Block(line) != BlockRole::Label) return std::nullopt;
+    const Text name = UpperText(ParameterOf(script.Image(), line, 1));
     for (const Text& known : names) {
       if (known == name) return At(line, u"LABEL re-defined: " + name);
     }
@@ -405,8 +414,9 @@ Check CollectLabels(const ScriptImage& image, HashedTextList& labels) {
   return violation;
 }
 
-void DeclareResultVariables(const ScriptImage& image) {
-  ForEachActiveLine(image, [&](size_t line) -> Check {
+void DeclareResultVariables(const CheckedScript& script) {
+  const ScriptImage& image = script.Image();
+  script.ForEachActiveLine([&](size_t line) -> Check {
     const Text& command = image.Commands[line];
     if (command == u"Set Variable") {
       const Text first = ParameterOf(image, line, 1);
@@ -415,22 +425,25 @@ void DeclareResultVariables(const ScriptImage& image) {
         Declare(UpperText(TextView(first).substr(0, marker)));
       }
     }
-    for (const ResultParameter& result : kResultParameters) {
-      if (result.command == command) Declare(OutputNameOf(command, ParameterOf(image, line, result.parameter)));
+    if (const CommandRow* row = script.Row(line)) {
+      for (const ResultParameter& result : row->results) {
+        if (result.number != 0) Declare(OutputNameOf(command, ParameterOf(image, line, result.number)));
+      }
     }
     return std::nullopt;
   });
 }
 
-Check CheckWizardLoops(const ScriptImage& image) {
+// Inside a wizard loop only pages and lines that do nothing.
+Check CheckWizardLoops(const CheckedScript& script) {
   bool inWizardLoop = false;
-  return ForEachActiveLine(image, [&](size_t line) -> Check {
-    const Text& command = image.Commands[line];
+  return script.ForEachActiveLine([&](size_t line) -> Check {
+    const Text& command = script.Image().Commands[line];
     if (!inWizardLoop) {
-      inWizardLoop = command == u"Wizard Loop";
+      inWizardLoop = script.Block(line) == BlockRole::WizardLoop;
       return std::nullopt;
     }
-    if (command == u"End") {
+    if (script.Block(line) == BlockRole::End) {
       inWizardLoop = false;
     } else if (command != u"Display Dialog" && command != u"Comment" && command != u"Ignore") {
       return At(line, u"Statements other than DISPLAY DIALOG not allowed inside WIZARD LOOP");
@@ -439,38 +452,41 @@ Check CheckWizardLoops(const ScriptImage& image) {
   });
 }
 
-Check RunChecks(const ScriptImage& image) {
-  if (Check violation = CheckStructure(image)) return violation;
+Check RunChecks(const CheckedScript& script) {
+  if (Check violation = CheckStructure(script)) return violation;
   HashedTextList labels;
-  if (Check violation = CollectLabels(image, labels)) return violation;
-  DeclareResultVariables(image);
-  const CommandChecks commands(image, labels);
-  if (Check violation = ForEachActiveLine(image, [&](size_t line) { return commands.Line(line); })) {
+  if (Check violation = CollectLabels(script, labels)) return violation;
+  DeclareResultVariables(script);
+  const CommandChecks commands(script.Image(), labels);
+  if (Check violation = script.ForEachActiveLine([&](size_t line) { return commands.Line(line, script.Row(line)); })) {
     return violation;
   }
-  return CheckWizardLoops(image);
+  return CheckWizardLoops(script);
 }
 
 }  // namespace
 
-bool IsRecordedActionCommand(TextView command) {
-  for (const TextView action : kRecordedActionCommands) {
-    if (action == command) return true;
-  }
-  return false;
+std::vector<TextView> CompileCheckCommandNames() {
+  std::vector<TextView> names;
+  for (const CommandCheck& check : kCommandChecks) names.push_back(check.command);
+  for (const TextView name : kNamedCommands) names.push_back(name);
+  return names;
 }
 
-CompileCheckResult CompileScript(const ScriptImage& image) {
+CompileCheckResult CompileScript(const ScriptImage& image, CommandTable table) {
   CompileCheckResult result;
   DeclareCommonVariables();
-  if (Check violation = RunChecks(image)) {
+  const CheckedScript script(image, table);
+  if (Check violation = RunChecks(script)) {
     result.succeeded = false;
     result.line = violation->line;
     result.message = std::move(violation->message);
   }
   result.actionStates.reserve(image.LineCount());
   for (size_t line = 0; line < image.LineCount(); ++line) {
-    result.actionStates.emplace_back(IsRecordedActionCommand(image.Commands[line]) ? u"FALSE" : u"SKIP");
+    const CommandRow* row = script.Row(line);
+    const bool recorded = row != nullptr && row->kind == CommandKind::RecordedAction;
+    result.actionStates.emplace_back(recorded ? u"FALSE" : u"SKIP");
   }
   return result;
 }

@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "bootstrap/script_image.h"
-#include "engine/text.h"
+#include "engine/command_table.h"
+#include "engine/script/script_image.h"
+#include "platform/text.h"
 
 namespace quorvex {
 
@@ -27,10 +28,11 @@ struct CompileCheckResult {
 };
 
 // Declares the variables in the process-wide store (origin "Compilation")
-// and checks the script.
-CompileCheckResult CompileScript(const ScriptImage& image);
+// and checks the script; what it knows of each command comes from its row
+// in table.
+CompileCheckResult CompileScript(const ScriptImage& image, CommandTable table);
 
-// Whether command is an installation command that is recorded as an action.
-bool IsRecordedActionCommand(TextView command);
+// The command names the check singles out (every one must have a row).
+std::vector<TextView> CompileCheckCommandNames();
 
 }  // namespace quorvex

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -4,7 +4,7 @@
 // to right), with parentheses for grouping.
 #pragma once
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "engine/engine_error.h"
+#include "engine/runner_services.h"
 #include "engine/runtime_error_message.h"
+#include "engine/variables.h"
 
 namespace quorvex {
 namespace {
@@ -36,25 +38,14 @@ RunOutcome ScriptRunner::Run(TextView setupDatabasePath) {
 }
 
 void ScriptRunner::PrepareLines() {
-  static constexpr struct {
-    TextView command;
-    ScanKind kind;
-  } kScanKinds[] = {
-      {u"If", ScanKind::If},         {u"Wizard Loop", ScanKind::WizardLoop}, {u"Else", ScanKind::Else},
-      {u"Else If", ScanKind::ElseIf}, {u"End", ScanKind::End},               {u"While", ScanKind::While},
-      {u"Wend", ScanKind::Wend},     {u"Repeat", ScanKind::Repeat},         {u"Until", ScanKind::Until},
-      {u"For Each", ScanKind::ForEach}, {u"Next", ScanKind::Next},
-  };
   lines_.resize(image_.LineCount());
   for (size_t line = 0; line < lines_.size(); ++line) {
     const Text& command = image_.Commands[line];
     LineInfo& info = lines_[line];
     info.row = FindCommand(table_, command);
-    for (const auto& entry : kScanKinds) {
-      if (entry.command == command) info.scan = entry.kind;
-    }
+    if (info.row != nullptr) info.scan = info.row->block;
     info.commentedOut = image_.IsCommentedOut(line);
-    info.passedOver = info.commentedOut || command == u"Ignore";
+    info.passedOver = info.commentedOut || (info.row != nullptr && info.row->passedOver);
     for (const Text& plugin : image_.PluginCommands.Items()) {
       if (plugin == command) info.plugin = true;  // command names match exactly
     }
@@ -87,7 +78,8 @@ void ScriptRunner::MainLoop() {
 // Moves to the next line to run; false when the program counter has passed
 // the last line.
 bool ScriptRunner::Advance() {
-  if (state_.block.inWizard && host_.AdvanceInWizard(state_)) {
+  WizardSteps* wizard = state_.block.inWizard ? engine_.services.Find<WizardSteps>() : nullptr;
+  if (wizard != nullptr && wizard->AdvanceInWizard(state_)) {
     return state_.programCounter <= lines_.size() && state_.programCounter > 0;
   }
   size_t& counter = state_.programCounter;
@@ -102,12 +94,26 @@ void ScriptRunner::Dispatch(size_t line) {
   if (info.plugin) {
     host_.RunPluginCommand(context);
   } else if (info.row == nullptr) {
-    return;
+    return;  // a name the table does not know does nothing
   } else if (info.row->flow != ControlFlow::None) {
     RunControlFlow(info.row->flow, context);
   } else if (info.row->handler != nullptr) {
     info.row->handler(context);
+  } else if (!info.row->IsBuilt()) {
+    ReportCommandNotBuilt(context);
   }
+}
+
+// A command this engine does not run yet never passes in silence: the
+// execution log names it, LASTERROR says so, and a script that aborts on
+// errors (ABORTONERROR, "TRUE" unless the script changed it) ends with a
+// runtime error, so a silent deployment cannot read an installation that did
+// nothing as a success.
+void ScriptRunner::ReportCommandNotBuilt(const CommandContext& context) {
+  const Text message = CommandNotAvailableMessage(context.command);
+  host_.WriteLogLine(CommandTraceLine(context.command, u"not available in this build"));
+  if (IsTrue(GetVariable(u"ABORTONERROR"))) throw EEngineError(message);
+  AssignVariable(u"LASTERROR", message, Text(context.command) + u" Action");
 }
 
 void ScriptRunner::ReportRuntimeError(TextView errorMessage) {

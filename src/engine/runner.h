@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "bootstrap/script_image.h"
 #include "engine/command_context.h"
 #include "engine/command_table.h"
 #include "engine/runner_host.h"
 #include "engine/runner_state.h"
-#include "engine/text.h"
+#include "engine/script/script_image.h"
+#include "platform/text.h"
 
 namespace quorvex {
 
@@ -48,10 +48,9 @@ class ScriptRunner {
  private:
   // What the runner needs to know of a line, worked out once per run: the
   // image never changes while it runs.
-  enum class ScanKind : uint8_t { Other, If, WizardLoop, Else, ElseIf, End, While, Wend, Repeat, Until, ForEach, Next };
   struct LineInfo {
     const CommandRow* row = nullptr;
-    ScanKind scan = ScanKind::Other;
+    BlockRole scan = BlockRole::None;  // from the row
     bool commentedOut = false;
     bool passedOver = false;  // commented out or "Ignore": the advance steps over it
     bool plugin = false;
@@ -63,6 +62,7 @@ class ScriptRunner {
   void MainLoop();
   bool Advance();
   void Dispatch(size_t line);
+  void ReportCommandNotBuilt(const CommandContext& context);
   void ReportRuntimeError(TextView errorMessage);
   RunOutcome ExitScript(RunEnd end);
 
@@ -77,6 +77,7 @@ class ScriptRunner {
   // runner_prologue.cpp
   void ReadVariable(TextView name, Text& into);
   void RestoreVariable(TextView name, const Text& value);
+  void BootStrap();
   void ApplyCacheOverride(const Text& folder);
   void RefreshClockTexts();
   void MirrorCancelState();
@@ -86,8 +87,8 @@ class ScriptRunner {
 
   // runner_block_scan.cpp
   void SkipConditional(bool stopAtElse);
-  size_t SeekForward(ScanKind closer);
-  size_t SeekBackward(ScanKind opener);
+  size_t SeekForward(BlockRole closer);
+  size_t SeekBackward(BlockRole opener);
   void CountScannedLine();
 
   // runner_control_flow.cpp
@@ -103,8 +104,8 @@ class ScriptRunner {
   void RunGoToLabel(CommandContext& context);
   void RunReturnFromInclude(CommandContext& context);
   void RunEvaluateExpression(CommandContext& context);
-  void JumpBackTo(ScanKind opener);
-  void LeaveAfter(ScanKind closer);
+  void JumpBackTo(BlockRole opener);
+  void LeaveAfter(BlockRole closer);
 
   const ScriptImage& image_;
   CommandTable table_;

@@ -28,11 +28,11 @@ void ScriptRunner::SkipConditional(bool stopAtElse) {
     const LineInfo& info = lines_[line];
     if (info.commentedOut) continue;
     switch (info.scan) {
-      case ScanKind::If:
-      case ScanKind::WizardLoop:
+      case BlockRole::If:
+      case BlockRole::WizardLoop:
         ++level;
         break;
-      case ScanKind::End:
+      case BlockRole::End:
         if (level > 0) {
           --level;
           break;
@@ -40,13 +40,13 @@ void ScriptRunner::SkipConditional(bool stopAtElse) {
         state_.programCounter = line;  // the "End" runs next
         block.endReached = true;
         return;
-      case ScanKind::Else:
+      case BlockRole::Else:
         if (level == 0 && stopAtElse) {
           state_.programCounter = line + 1;  // the "Else" branch runs
           return;
         }
         break;
-      case ScanKind::ElseIf:
+      case BlockRole::ElseIf:
         if (level == 0 && stopAtElse) {
           state_.programCounter = line;  // evaluated next
           state_.evaluateElseIf = true;
@@ -62,16 +62,16 @@ void ScriptRunner::SkipConditional(bool stopAtElse) {
 
 // The index of the closer at this loop level after the current line, nested
 // loops passed over whole; npos when there is none.
-size_t ScriptRunner::SeekForward(ScanKind closer) {
+size_t ScriptRunner::SeekForward(BlockRole closer) {
   int64_t nesting = 0;
   for (size_t line = state_.programCounter; line < lines_.size(); ++line) {
     CountScannedLine();
     const LineInfo& info = lines_[line];
     if (info.commentedOut) continue;
-    const ScanKind kind = info.scan;
-    if (kind == ScanKind::While || kind == ScanKind::Repeat || kind == ScanKind::ForEach) {
+    const BlockRole kind = info.scan;
+    if (kind == BlockRole::While || kind == BlockRole::Repeat || kind == BlockRole::ForEach) {
       ++nesting;
-    } else if (kind == ScanKind::Wend || kind == ScanKind::Until || kind == ScanKind::Next) {
+    } else if (kind == BlockRole::Wend || kind == BlockRole::Until || kind == BlockRole::Next) {
       if (nesting == 0 && kind == closer) return line;
       if (nesting > 0) --nesting;
     }
@@ -80,16 +80,16 @@ size_t ScriptRunner::SeekForward(ScanKind closer) {
 }
 
 // The index of the opener at this loop level before the current line.
-size_t ScriptRunner::SeekBackward(ScanKind opener) {
+size_t ScriptRunner::SeekBackward(BlockRole opener) {
   int64_t nesting = 0;
   for (size_t line = state_.programCounter - 1; line-- > 0;) {
     CountScannedLine();
     const LineInfo& info = lines_[line];
     if (info.commentedOut) continue;
-    const ScanKind kind = info.scan;
-    if (kind == ScanKind::Wend || kind == ScanKind::Until || kind == ScanKind::Next) {
+    const BlockRole kind = info.scan;
+    if (kind == BlockRole::Wend || kind == BlockRole::Until || kind == BlockRole::Next) {
       ++nesting;
-    } else if (kind == ScanKind::While || kind == ScanKind::Repeat || kind == ScanKind::ForEach) {
+    } else if (kind == BlockRole::While || kind == BlockRole::Repeat || kind == BlockRole::ForEach) {
       if (nesting == 0 && kind == opener) return line;
       if (nesting > 0) --nesting;
     }

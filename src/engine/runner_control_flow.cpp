@@ -40,7 +40,7 @@ void ScriptRunner::RunControlFlow(ControlFlow flow, CommandContext& context) {
     case ControlFlow::Until:
       return RunUntil(context);
     case ControlFlow::Wend:
-      return JumpBackTo(ScanKind::While);
+      return JumpBackTo(BlockRole::While);
     case ControlFlow::Repeat:
       if (!state_.loopReentry) state_.block.loops.push_back({LoopKind::Repeat, state_.block.conditionalDepth});
       state_.loopReentry = false;
@@ -48,7 +48,7 @@ void ScriptRunner::RunControlFlow(ControlFlow flow, CommandContext& context) {
     case ControlFlow::ForEach:
       return RunForEach(context);
     case ControlFlow::Next:
-      return JumpBackTo(ScanKind::ForEach);
+      return JumpBackTo(BlockRole::ForEach);
     case ControlFlow::Break:
       return RunBreak();
     case ControlFlow::Continue:
@@ -107,12 +107,12 @@ void ScriptRunner::RunWhile(CommandContext& context) {
     return;
   }
   if (reentry && !state_.block.loops.empty()) state_.block.loops.pop_back();
-  LeaveAfter(ScanKind::Wend);
+  LeaveAfter(BlockRole::Wend);
 }
 
 void ScriptRunner::RunUntil(CommandContext& context) {
   if (!EvaluateCondition(context)) {
-    JumpBackTo(ScanKind::Repeat);
+    JumpBackTo(BlockRole::Repeat);
     return;
   }
   if (!state_.block.loops.empty()) state_.block.loops.pop_back();
@@ -156,7 +156,7 @@ void ScriptRunner::RunForEach(CommandContext& context) {
     block.forEach.erase(block.forEach.begin() + (frame - block.forEach.data()));
     if (!block.loops.empty()) block.loops.pop_back();
     DeleteVariable(variable);
-    LeaveAfter(ScanKind::Next);
+    LeaveAfter(BlockRole::Next);
     return;
   }
   AssignVariable(variable, item, u"For Each Action");
@@ -166,7 +166,7 @@ void ScriptRunner::RunBreak() {
   BlockState& block = state_.block;
   if (block.loops.empty()) return;
   const LoopFrame loop = block.loops.back();
-  static constexpr ScanKind kClosers[] = {ScanKind::Wend, ScanKind::Until, ScanKind::Next};
+  static constexpr BlockRole kClosers[] = {BlockRole::Wend, BlockRole::Until, BlockRole::Next};
   LeaveAfter(kClosers[static_cast<size_t>(loop.kind)]);
   if (loop.kind == LoopKind::ForEach && !block.forEach.empty()) {
     DeleteVariable(block.forEach.back().variable);
@@ -180,13 +180,13 @@ void ScriptRunner::RunContinue() {
   BlockState& block = state_.block;
   if (block.loops.empty()) return;
   const LoopFrame loop = block.loops.back();
-  static constexpr ScanKind kOpeners[] = {ScanKind::While, ScanKind::Repeat, ScanKind::ForEach};
+  static constexpr BlockRole kOpeners[] = {BlockRole::While, BlockRole::Repeat, BlockRole::ForEach};
   JumpBackTo(kOpeners[static_cast<size_t>(loop.kind)]);
   block.conditionalDepth = loop.conditionalDepth;
 }
 
 // Seeks back so that the opener runs next, for a further pass.
-void ScriptRunner::JumpBackTo(ScanKind opener) {
+void ScriptRunner::JumpBackTo(BlockRole opener) {
   const size_t line = SeekBackward(opener);
   if (line == TextView::npos) throw EEngineError("A loop closer has no matching opener");
   state_.programCounter = line;
@@ -194,7 +194,7 @@ void ScriptRunner::JumpBackTo(ScanKind opener) {
 }
 
 // Seeks forward so that the line after the closer runs next.
-void ScriptRunner::LeaveAfter(ScanKind closer) {
+void ScriptRunner::LeaveAfter(BlockRole closer) {
   const size_t line = SeekForward(closer);
   if (line == TextView::npos) throw EEngineError("A loop has no matching closer");
   state_.programCounter = line + 1;

@@ -1,14 +1,16 @@
-// What the runner needs from the system and from the subsystems around it.
-// The Windows engine implements it; tests implement it with recorded calls.
-// The seams with a body default to what a first run on a plain machine does,
-// so a host overrides only what it provides.
+// What the runner needs from the machine: the clock, the message pump, the
+// machine values, the runtime-error box, the execution log, the single
+// instance, plug-ins and the end of the run. The Windows engine implements
+// it; tests implement it with recorded calls. The parts other subsystems play
+// in a run are services of their own (runner_services.h), not part of the
+// host. The seams with a body default to what a plain machine does.
 #pragma once
 
 #include <cstdint>
 
-#include "bootstrap/script_image.h"
 #include "engine/command_context.h"
-#include "engine/text.h"
+#include "engine/script/script_image.h"
+#include "platform/text.h"
 
 namespace quorvex {
 
@@ -58,37 +60,13 @@ class RunnerHost {
   // The engine message table: the translation of an English message.
   virtual Text EngineMessage(TextView english) { return Text(english); }
 
-  // Initialisation seams, in the order the runner calls them.
-  virtual void ResetRunLists() {}     // translation and registration lists
-  virtual void ResetComponents() {}
-  // Detects an earlier installation and the engine cache; the default is a
-  // first run without a cache.
-  virtual void BootStrap(const ScriptImage& image);
   // Creates the single-instance marker; false when it exists already.
   virtual bool AcquireSingleInstance() { return true; }
-  virtual void DefinePredefinedComponent() {}
-  virtual void ApplyPatchSetup() {}
   // Deletes the resume value left by a reboot command under the Run and
   // RunOnce keys of both hives.
   virtual void DeleteResumeEntry(TextView) {}
-  virtual void SetInstallerProperty(TextView, TextView) {}
-  // Chooses the setup language; false when the user cancelled.
-  virtual bool ChooseLanguage() { return true; }
-
-  // Per-line seams.
-  // Loads a language's translation lists; returns the language now active.
-  virtual Text LoadLanguage(TextView language) { return Text(language); }
-  // Moves the engine cache to folder; false when it cannot be moved.
-  virtual bool OverrideEngineCache(TextView) { return false; }
-  virtual void RemoveOldCacheFolders() {}
-  // Recomputes UNINSTALLLINK and ENGINECACHE for the current ALLUSERS.
-  virtual void RefreshCachePaths() {}
+  // The caption of the engine's message boxes follows TITLE and ZARPLOGO.
   virtual void RefreshCaption(TextView /*title*/, bool /*logo*/) {}
-  virtual bool ProgressPageUp() { return false; }
-  virtual void ShowProgress(TextView /*text*/, int32_t /*position*/) {}
-  // In a wizard, the wizard step chooses the next line (moves the program
-  // counter) and returns true; false advances as outside a wizard.
-  virtual bool AdvanceInWizard(RunnerState&) { return false; }
   virtual void RunPluginCommand(CommandContext&) {}
 
   // End of the run.

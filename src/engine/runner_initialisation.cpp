@@ -3,6 +3,7 @@
 // language and the command-line variables, in this order.
 #include "engine/compile_check.h"
 #include "engine/runner.h"
+#include "engine/runner_services.h"
 #include "engine/variables.h"
 
 namespace quorvex {
@@ -27,13 +28,13 @@ Text WithoutTrailingBackslash(TextView folder) {
 bool ScriptRunner::Initialise(TextView setupDatabasePath, RunOutcome& early) {
   host_.WriteLogLine(u"    <Variables>");
   state_ = RunnerState{};
-  host_.ResetRunLists();
-  engine_.bitness = BitnessMode::Win32;
+  if (auto* language = engine_.services.Find<LanguageSteps>()) language->ResetTranslations();
+  engine_.bitnessView.mode = BitnessMode::Win32;
   const SystemValues system = host_.ReadSystemValues();
   host_.WriteLogLine(u"    </Variables>");
 
   host_.WriteLogLine(u"    <CompileScript>");
-  CompileCheckResult compiled = CompileScript(image_);
+  CompileCheckResult compiled = CompileScript(image_, table_);
   if (!compiled.succeeded) {
     early = RunOutcome{RunEnd::CompileCheckFailed, kExitCompileCheckFailed};
     return false;
@@ -42,7 +43,8 @@ bool ScriptRunner::Initialise(TextView setupDatabasePath, RunOutcome& early) {
   host_.WriteLogLine(u"    </CompileScript>");
 
   ClearAll();
-  host_.ResetComponents();
+  ComponentSteps* components = engine_.services.Find<ComponentSteps>();
+  if (components != nullptr) components->ResetComponents();
   CreateReservedVariables();
 
   constexpr TextView preInitialization = u"Pre-Initialization";
@@ -51,7 +53,7 @@ bool ScriptRunner::Initialise(TextView setupDatabasePath, RunOutcome& early) {
   SetVariable(u"ALLUSERS", BoolText(system.administrator), preInitialization);
 
   host_.WriteLogLine(u"    <BootStrap>");
-  host_.BootStrap(image_);
+  BootStrap();
   host_.WriteLogLine(u"    </BootStrap>");
 
   FillLabelTable();
@@ -64,9 +66,9 @@ bool ScriptRunner::Initialise(TextView setupDatabasePath, RunOutcome& early) {
 
   host_.WriteLogLine(u"    <zarp>");
   state_.programCounter = 0;
-  host_.DefinePredefinedComponent();
+  if (components != nullptr) components->DefinePredefinedComponent();
   SetPredefinedVariables(system, setupDatabasePath);
-  host_.ApplyPatchSetup();
+  if (auto* cache = engine_.services.Find<EngineCacheSteps>()) cache->ApplyPatchSetup();
 
   // A reboot command leaves a resume value named after the product code.
   const Text productCode = GetVariable(u"PRODUCTCODE");
@@ -75,7 +77,8 @@ bool ScriptRunner::Initialise(TextView setupDatabasePath, RunOutcome& early) {
   MarkCommandHeaders();
 
   SetVariable(u"LANGUAGE", u"", kInitialization);
-  if (!host_.ChooseLanguage()) {
+  LanguageSteps* language = engine_.services.Find<LanguageSteps>();
+  if (language != nullptr && !language->ChooseLanguage()) {
     early = ExitScript(RunEnd::LanguageCancelled);
     return false;
   }
@@ -104,7 +107,7 @@ void ScriptRunner::FillLabelTable() {
   std::vector<Text> names;
   state_.labelLines.clear();
   for (size_t line = 0; line < image_.LineCount(); ++line) {
-    if (image_.Commands[line] != u"Label") continue;
+    if (lines_[line].scan != BlockRole::Label) continue;
     names.push_back(UpperText(GetParameter(image_, image_.LineKeys[line], 1)));
     state_.labelLines.push_back(line);
   }
@@ -193,9 +196,11 @@ void ScriptRunner::SetPredefinedVariables(const SystemValues& system, TextView s
 // Each installation command is marked as not yet executed for the
 // installer; lines without a header are passed over here.
 void ScriptRunner::MarkCommandHeaders() {
+  InstallerProperties* properties = engine_.services.Find<InstallerProperties>();
+  if (properties == nullptr) return;
   for (size_t line = 0; line < image_.LineCount(); ++line) {
     const Text header = GetCommandHeader(image_, line, false, true);
-    if (!header.empty()) host_.SetInstallerProperty(u"A" + header, u"FALSE");
+    if (!header.empty()) properties->SetInstallerProperty(u"A" + header, u"FALSE");
   }
 }
 

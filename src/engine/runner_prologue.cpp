@@ -3,6 +3,7 @@
 // Values are compared with what was last applied, so an unchanged value
 // costs one read of the store.
 #include "engine/runner.h"
+#include "engine/runner_services.h"
 #include "engine/variables.h"
 
 namespace quorvex {
@@ -55,11 +56,20 @@ void ScriptRunner::RunLinePrologue() {
 
   ReadVariable(u"LANGUAGE", scratch_);
   if (!scratch_.empty() && scratch_ != lastLanguage_) {
-    lastLanguage_ = host_.LoadLanguage(scratch_);
+    LanguageSteps* language = engine_.services.Find<LanguageSteps>();
+    lastLanguage_ = language != nullptr ? language->LoadLanguage(scratch_) : scratch_;
     SetVariable(u"LANGUAGE", lastLanguage_, u"Initialization");
   }
 
-  host_.RefreshCachePaths();
+  if (auto* cache = engine_.services.Find<EngineCacheSteps>()) cache->RefreshCachePaths();
+}
+
+void ScriptRunner::BootStrap() {
+  if (auto* cache = engine_.services.Find<EngineCacheSteps>()) {
+    cache->BootStrap(image_);
+  } else {
+    RunFirstRunBootStrap(image_);
+  }
 }
 
 void ScriptRunner::ReadVariable(TextView name, Text& into) {
@@ -76,15 +86,15 @@ void ScriptRunner::RestoreVariable(TextView name, const Text& value) {
 void ScriptRunner::ApplyCacheOverride(const Text& requested) {
   Text folder = requested;
   if (folder.back() != u'\\') folder += u'\\';
-  if (!host_.OverrideEngineCache(folder)) {
+  EngineCacheSteps* cache = engine_.services.Find<EngineCacheSteps>();
+  if (cache == nullptr || !cache->OverrideEngineCache(folder)) {
     AssignVariable(u"OVERRIDECACHE", u"", u"Failed Cache Override");
     lastCacheOverride_.clear();
     return;
   }
   AssignVariable(u"OVERRIDECACHE", folder, kOriginInjectOverride);
-  host_.BootStrap(image_);
+  BootStrap();
   lastCacheOverride_ = folder;
-  host_.RemoveOldCacheFolders();
 }
 
 // DATE and TIME are set before every line. The clock is read again only
@@ -103,7 +113,8 @@ void ScriptRunner::MirrorCancelState() {
 }
 
 void ScriptRunner::ForwardProgress() {
-  if (!host_.ProgressPageUp()) return;
+  WizardSteps* wizard = engine_.services.Find<WizardSteps>();
+  if (wizard == nullptr || !wizard->ProgressPageUp()) return;
   ReadVariable(u"PROGRESS", scratch_);
   int32_t value = 0;
   if (!ParseInt32(scratch_, value)) value = 0;
@@ -112,7 +123,7 @@ void ScriptRunner::ForwardProgress() {
   if (scratch_ != progressText_ || value != progressValue_) {
     progressText_ = scratch_;
     progressValue_ = value;
-    host_.ShowProgress(progressText_, progressValue_);
+    wizard->ShowProgress(progressText_, progressValue_);
   }
 }
 

@@ -3,8 +3,8 @@
 // error's own message.
 #pragma once
 
-#include "bootstrap/script_image.h"
-#include "engine/text.h"
+#include "engine/script/script_image.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -1,7 +1,7 @@
 #include "engine/value_helpers.h"
 
-#include "bootstrap/build_settings.h"
 #include "engine/comma_text.h"
+#include "engine/script/build_settings.h"
 #include "engine/variables.h"
 
 namespace quorvex {

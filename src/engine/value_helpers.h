@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/hashed_text_list.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/hash_table.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

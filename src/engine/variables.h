@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/text.h"
 #include "engine/variable_manager.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -32,7 +32,7 @@ int32_t WINAPI DefaultNameCallback(const wchar_t*, int32_t) { return 1; }
 int32_t WINAPI StoredPasswordCallback(wchar_t* buffer) {
   if (!storedPassword || storedPassword->empty() || !buffer) return 0;
   const size_t length = std::min<size_t>(storedPassword->size(), QVX_PASSWORD_CAPACITY - 1);
-  std::copy_n(WidePointer(*storedPassword), length, buffer);
+  std::copy_n(Wide(*storedPassword), length, buffer);
   buffer[length] = L'\0';
   // Handed out once: a second request means the password was wrong.
   storedPassword.reset();

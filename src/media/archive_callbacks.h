@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "engine/text.h"
 #include "archive/qvx_archive.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -6,7 +6,7 @@
 
 #include "archive/qvx_archive.h"
 #include "media/entry_list.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -15,7 +15,7 @@ namespace {
 Text SpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || path[0] == L'\0') return Text();
-  return TextFromWide(path);
+  return FromWide(path);
 }
 
 Text ApplicationDataFolder() {
@@ -33,9 +33,9 @@ Text ArchiveLibraryFolder() { return WithTrailingBackslash(WithTrailingBackslash
 
 Text PrepareArchiveLibraryFolder(LeftEngine leftEngine) {
   const Text folder = ArchiveLibraryFolder();
-  CreateDirectoryW(WidePointer(folder), nullptr);
-  if (leftEngine == LeftEngine::Remove) DeleteFileW(WidePointer(folder + u"7z.dll"));
-  Set7zipDllDirectory(WidePointer(folder));
+  CreateDirectoryW(Wide(folder), nullptr);
+  if (leftEngine == LeftEngine::Remove) DeleteFileW(Wide(folder + u"7z.dll"));
+  Set7zipDllDirectory(Wide(folder));
   return folder;
 }
 

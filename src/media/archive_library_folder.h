@@ -2,7 +2,7 @@
 // loads it from, chosen once at start-up.
 #pragma once
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

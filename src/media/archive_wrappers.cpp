@@ -10,7 +10,7 @@
 #include "media/file_access.h"
 #include "media/machine_facts.h"
 #include "media/out_of_process_extraction.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -26,7 +26,7 @@ class EntryArray {
     strings_.reserve(paths.size());
     for (const Text& path : paths) strings_.push_back(BuildEntryString(path));
     pointers_.reserve(strings_.size());
-    for (const Text& entry : strings_) pointers_.push_back(WidePointer(entry));
+    for (const Text& entry : strings_) pointers_.push_back(Wide(entry));
     record_.items = pointers_.data();
     record_.count = static_cast<int32_t>(pointers_.size());
   }
@@ -78,8 +78,8 @@ bool TryCreate(const Text& archive, int32_t archiveType, const EntryArray& entri
                const EntryArray& plainEntries, int32_t updateMode, const Text& switches, const Text& password,
                QvxProgressCallback progress, QvxNameCallback name, Text& error,
                std::vector<ArchiveCreateAttempt>* attempts) {
-  const bool created = CreateArchive(WidePointer(archive), archiveType, entriesWithFolder.Record(),
-                                     plainEntries.Record(), updateMode, WidePointer(switches), WidePointer(password),
+  const bool created = CreateArchive(Wide(archive), archiveType, entriesWithFolder.Record(),
+                                     plainEntries.Record(), updateMode, Wide(switches), Wide(password),
                                      progress, name, nullptr) != 0;
   error = created ? Text() : LastArchiveErrorText();
   if (attempts) attempts->push_back(ArchiveCreateAttempt{switches, error});
@@ -91,8 +91,8 @@ bool TryExtract(const Text& archive, const Text& password, const Text& destinati
                 QvxOverwriteCallback overwriteCallback, QvxProgressCallback progress, Text& error) {
   // Resolved per call: a stored password is handed out only once.
   const ResolvedCallbacks callbacks(password, passwordCallback, progress, name, overwriteCallback, overwrite);
-  const bool extracted = ExtractArchive(WidePointer(archive), 1, WidePointer(destination), entries.Record(),
-                                        withoutPaths ? 0 : 1, WidePointer(password), callbacks.password,
+  const bool extracted = ExtractArchive(Wide(archive), 1, Wide(destination), entries.Record(),
+                                        withoutPaths ? 0 : 1, Wide(password), callbacks.password,
                                         callbacks.progress, callbacks.name, callbacks.overwrite) != 0;
   error = extracted ? Text() : LastArchiveErrorText();
   return extracted;
@@ -192,7 +192,7 @@ bool ArchiveTest(TextView archive, TextView password, Text& error, QvxPasswordCa
     const ResolvedCallbacks callbacks(password, passwordCallback, progress, nullptr, nullptr, false);
     const Text archiveText(archive);
     const Text passwordText(password);
-    if (TestArchive(WidePointer(archiveText), 0, nullptr, nullptr, 0, WidePointer(passwordText), callbacks.password,
+    if (TestArchive(Wide(archiveText), 0, nullptr, nullptr, 0, Wide(passwordText), callbacks.password,
                     callbacks.progress)) {
       return true;
     }
@@ -212,8 +212,8 @@ bool ArchiveDelete(TextView archive, TextView password, Text& error, QvxNameCall
     const EntryArray entryArray(entries);
     const Text archiveText(archive);
     const Text passwordText(password);
-    if (DeleteFromArchive(WidePointer(archiveText), 1, entryArray.Record(), nullptr, nullptr, 0,
-                          WidePointer(passwordText), nullptr, callbacks.progress, callbacks.name)) {
+    if (DeleteFromArchive(Wide(archiveText), 1, entryArray.Record(), nullptr, nullptr, 0,
+                          Wide(passwordText), nullptr, callbacks.progress, callbacks.name)) {
       return true;
     }
     error = LastArchiveErrorText();
@@ -235,15 +235,15 @@ bool ArchiveList(TextView archive, TextView password, Text& error, bool normalis
     const ResolvedCallbacks callbacks(password, passwordCallback, nullptr, nullptr, nullptr, false);
     const QvxListRecord* records = nullptr;
     int32_t count = 0;
-    const ListHandle list(OpenListArchive(WidePointer(archiveText), 0, callbacks.password, nullptr, nullptr, 0,
-                                          WidePointer(passwordText), &records, &count));
+    const ListHandle list(OpenListArchive(Wide(archiveText), 0, callbacks.password, nullptr, nullptr, 0,
+                                          Wide(passwordText), &records, &count));
     if (!list) {
       error = LastArchiveErrorText();
       return false;
     }
     for (int32_t i = 0; i < count; ++i) {
       const QvxListRecord& record = records[i];
-      paths.push_back(TextFromWide(record.path));
+      paths.push_back(FromWide(record.path));
       if (attributes) attributes->push_back(IntToText(record.attributes));
       if (sizes) sizes->push_back(IntToText(static_cast<int64_t>(record.size)));
       if (packedSizes) packedSizes->push_back(IntToText(static_cast<int64_t>(record.packedSize)));

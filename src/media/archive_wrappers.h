@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "archive/qvx_archive.h"
-#include "engine/text.h"
 #include "media/compression_presets.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

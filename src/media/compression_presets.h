@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

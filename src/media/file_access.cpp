@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "media/entry_list.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -18,7 +18,7 @@ struct HandleCloser {
 using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 FileHandle OpenFile(const Text& path, DWORD access, DWORD disposition) {
-  HANDLE handle = CreateFileW(WidePointer(path), access, FILE_SHARE_READ, nullptr, disposition,
+  HANDLE handle = CreateFileW(Wide(path), access, FILE_SHARE_READ, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   return FileHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
@@ -31,7 +31,7 @@ Text FilledText(Fill fill) {
   for (;;) {
     const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return Text();
-    if (length < buffer.size()) return TextFromWide(buffer.data(), length);
+    if (length < buffer.size()) return FromWide(buffer.data(), length);
     buffer.resize(length + 1);
   }
 }
@@ -39,7 +39,7 @@ Text FilledText(Fill fill) {
 }  // namespace
 
 bool FileExists(TextView path) {
-  const DWORD attributes = GetFileAttributesW(WidePointer(Text(path)));
+  const DWORD attributes = GetFileAttributesW(Wide(Text(path)));
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -69,7 +69,7 @@ bool WriteWholeFile(TextView path, std::string_view content) {
 Text TemporaryFolder() {
   const Text shortForm = FilledText([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
   Text longForm = FilledText(
-      [&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(WidePointer(shortForm), buffer, size); });
+      [&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(Wide(shortForm), buffer, size); });
   return WithTrailingBackslash(longForm.empty() ? shortForm : longForm);
 }
 
@@ -78,7 +78,7 @@ Text OwnExecutablePath() {
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return Text();
-    if (length < buffer.size()) return TextFromWide(buffer.data(), length);
+    if (length < buffer.size()) return FromWide(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -86,7 +86,7 @@ Text OwnExecutablePath() {
 Text AbsolutePath(TextView path) {
   const Text relative(path);
   Text absolute = FilledText([&](wchar_t* buffer, DWORD size) {
-    return GetFullPathNameW(WidePointer(relative), size, buffer, nullptr);
+    return GetFullPathNameW(Wide(relative), size, buffer, nullptr);
   });
   return absolute.empty() ? relative : absolute;
 }

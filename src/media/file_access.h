@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

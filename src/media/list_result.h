@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

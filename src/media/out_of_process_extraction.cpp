@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
+#include "engine/workers/worker_wait.h"
 #include "media/archive_library_folder.h"
 #include "media/archive_wrappers.h"
 #include "media/file_access.h"
-#include "media/wide_text.h"
-#include "wizard/worker_wait.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -28,7 +28,7 @@ class TemporaryFiles {
   TemporaryFiles(const TemporaryFiles&) = delete;
   TemporaryFiles& operator=(const TemporaryFiles&) = delete;
   ~TemporaryFiles() {
-    for (const Text& path : paths_) DeleteFileW(WidePointer(path));
+    for (const Text& path : paths_) DeleteFileW(Wide(path));
   }
   void Add(Text path) { paths_.push_back(std::move(path)); }
 
@@ -46,7 +46,7 @@ Text NewGuidText() {
   if (FAILED(CoCreateGuid(&guid))) return Text();
   wchar_t text[64];
   const int length = StringFromGUID2(guid, text, 64);
-  return length > 1 ? TextFromWide(text, static_cast<size_t>(length - 1)) : Text();
+  return length > 1 ? FromWide(text, static_cast<size_t>(length - 1)) : Text();
 }
 
 ProcessHandle StartHidden(const Text& executable, const Text& parameters, const wchar_t* verb) {
@@ -54,8 +54,8 @@ ProcessHandle StartHidden(const Text& executable, const Text& parameters, const 
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
   info.lpVerb = verb;
-  info.lpFile = WidePointer(executable);
-  info.lpParameters = WidePointer(parameters);
+  info.lpFile = Wide(executable);
+  info.lpParameters = Wide(parameters);
   info.nShow = SW_HIDE;
   if (!ShellExecuteExW(&info)) return ProcessHandle();
   return ProcessHandle(info.hProcess);

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "engine/text.h"
 #include "media/extraction_request.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

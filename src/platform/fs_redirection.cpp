@@ -72,21 +72,21 @@ Text RedirectedPath(TextView path, TextView systemFolder, TextView wow64Folder, 
   return Text(path);
 }
 
-DisableFsRedirection::DisableFsRedirection(EngineState& engine, bool onWorkerThread)
-    : engine_(engine), onWorkerThread_(onWorkerThread), thirtyTwoBitFolders_(Uses32BitViews(engine.bitness)) {
+DisableFsRedirection::DisableFsRedirection(BitnessView& view, bool onWorkerThread)
+    : view_(view), onWorkerThread_(onWorkerThread), thirtyTwoBitFolders_(Uses32BitViews(view.mode)) {
   if constexpr (kNative64BitProcess) return;
-  if (!RunningUnderWow64() || engine.bitness == BitnessMode::Win32) return;
-  if (!onWorkerThread_ && engine_.fsRedirectionOff) return;
+  if (!RunningUnderWow64() || view.mode == BitnessMode::Win32) return;
+  if (!onWorkerThread_ && view_.fsRedirectionOff) return;
   const auto disable = Kernel32Function<DisableFunction>("Wow64DisableWow64FsRedirection");
   if (disable == nullptr || !disable(&savedState_)) return;
   turnedOff_ = true;
-  if (!onWorkerThread_) engine_.fsRedirectionOff = true;
+  if (!onWorkerThread_) view_.fsRedirectionOff = true;
 }
 
 DisableFsRedirection::~DisableFsRedirection() {
   if (!turnedOff_) return;
   const auto revert = Kernel32Function<RevertFunction>("Wow64RevertWow64FsRedirection");
-  if (revert != nullptr && revert(savedState_) && !onWorkerThread_) engine_.fsRedirectionOff = false;
+  if (revert != nullptr && revert(savedState_) && !onWorkerThread_) view_.fsRedirectionOff = false;
 }
 
 Text DisableFsRedirection::Path(TextView path) const {

@@ -14,14 +14,14 @@
 // path they open through Path(), so they read the same in both builds.
 #pragma once
 
-#include "engine/command_context.h"
-#include "engine/text.h"
+#include "platform/bitness_view.h"
+#include "platform/text.h"
 
 namespace quorvex {
 
 class DisableFsRedirection {
  public:
-  DisableFsRedirection(EngineState& engine, bool onWorkerThread);
+  DisableFsRedirection(BitnessView& view, bool onWorkerThread);
   ~DisableFsRedirection();
   DisableFsRedirection(const DisableFsRedirection&) = delete;
   DisableFsRedirection& operator=(const DisableFsRedirection&) = delete;
@@ -32,7 +32,7 @@ class DisableFsRedirection {
   bool TurnedOff() const { return turnedOff_; }
 
  private:
-  EngineState& engine_;
+  BitnessView& view_;
   bool onWorkerThread_;
   bool thirtyTwoBitFolders_;
   bool turnedOff_ = false;

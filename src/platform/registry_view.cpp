@@ -4,13 +4,12 @@
 
 namespace quorvex {
 
-SelectRegistryView::SelectRegistryView(EngineState& engine)
-    : engine_(engine), previous_(engine.registryAccessFlag) {
-  engine_.registryAccessFlag = SelectedRegistryAccessFlag(engine.bitness);
+SelectRegistryView::SelectRegistryView(BitnessView& view) : view_(view), previous_(view.registryAccessFlag) {
+  view_.registryAccessFlag = SelectedRegistryAccessFlag(view.mode);
 }
 
 // Nested views give back the outer one's flag; the outermost view leaves the
 // default (ResetRegistryView) because that is what it found.
-SelectRegistryView::~SelectRegistryView() { engine_.registryAccessFlag = previous_; }
+SelectRegistryView::~SelectRegistryView() { view_.registryAccessFlag = previous_; }
 
 }  // namespace quorvex

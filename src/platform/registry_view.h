@@ -6,23 +6,23 @@
 
 #include <cstdint>
 
-#include "engine/command_context.h"
+#include "platform/bitness_view.h"
 
 namespace quorvex {
 
 class SelectRegistryView {
  public:
-  explicit SelectRegistryView(EngineState& engine);
+  explicit SelectRegistryView(BitnessView& view);
   ~SelectRegistryView();
   SelectRegistryView(const SelectRegistryView&) = delete;
   SelectRegistryView& operator=(const SelectRegistryView&) = delete;
 
   // samDesired with the selected view's flag added, for RegOpenKeyExW and
   // RegCreateKeyExW.
-  uint32_t Access(uint32_t samDesired) const { return samDesired | engine_.registryAccessFlag; }
+  uint32_t Access(uint32_t samDesired) const { return samDesired | view_.registryAccessFlag; }
 
  private:
-  EngineState& engine_;
+  BitnessView& view_;
   uint32_t previous_;
 };
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/command_context.h"
+#include "platform/bitness_view.h"
 
 namespace quorvex {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -57,7 +57,7 @@ TEST_F(HostApplicationTest, EachWindowsVersionGetsItsOwnMark) {
   };
   for (const auto& c : cases) {
     CleanUp();
-    MarkAsHostApplication(c.version, TextFromWide(kExecutable));
+    MarkAsHostApplication(c.version, FromWide(kExecutable));
     DWORD data = 0;
     EXPECT_EQ(HostAppValueExists(), c.hostApp) << c.version.major << "." << c.version.minor;
     EXPECT_EQ(PersistedValue(data), c.persisted) << c.version.major << "." << c.version.minor;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "media/file_access.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 Text ScratchFile(const char* name) {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
-  return TextFromWide(temp) + u"qvx_bootstrap_forms_" + AsciiText(name);
+  return FromWide(temp) + u"qvx_bootstrap_forms_" + AsciiText(name);
 }
 
 void PutLittleEndian(std::string& bytes, uint32_t value, int width) {
@@ -59,7 +59,7 @@ class ScratchFileGuard {
   ScratchFileGuard(const char* name, std::string_view content) : path_(ScratchFile(name)) {
     EXPECT_TRUE(WriteWholeFile(path_, content));
   }
-  ~ScratchFileGuard() { DeleteFileW(WidePointer(path_)); }
+  ~ScratchFileGuard() { DeleteFileW(Wide(path_)); }
   const Text& Path() const { return path_; }
 
  private:
@@ -105,7 +105,7 @@ TEST(StartupForms, PreparingFormShowsCaptionLogoAndProgress) {
   ASSERT_NE(form.Window(), nullptr);
   wchar_t caption[64] = {};
   GetWindowTextW(form.Window(), caption, 64);
-  EXPECT_EQ(TextFromWide(caption), u"Quorvex Wizard");
+  EXPECT_EQ(FromWide(caption), u"Quorvex Wizard");
 
   form.MoveTo({40, 30});
   form.Show();

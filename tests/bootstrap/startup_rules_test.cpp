@@ -4,11 +4,11 @@
 
 #include <set>
 
-#include "bootstrap/script_reader.h"
-#include "bootstrap/script_writer.h"
 #include "bootstrap/startup_failure.h"
 #include "bootstrap/startup_layout.h"
 #include "bootstrap/support_folder_name.h"
+#include "engine/script/script_reader.h"
+#include "engine/script/script_writer.h"
 
 namespace quorvex {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/engine_error.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -19,22 +19,22 @@ namespace {
 Text TestFolder(const char* name) {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
-  return TextFromWide(temp) + u"qvx_bootstrap_" + AsciiText(name) + u"\\";
+  return FromWide(temp) + u"qvx_bootstrap_" + AsciiText(name) + u"\\";
 }
 
-DWORD Attributes(const Text& path) { return GetFileAttributesW(WidePointer(LongPathForm(path))); }
+DWORD Attributes(const Text& path) { return GetFileAttributesW(Wide(LongPathForm(path))); }
 bool Exists(const Text& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
-void MakeFolder(const Text& path) { ASSERT_TRUE(CreateDirectoryW(WidePointer(LongPathForm(path)), nullptr)) << TextToUtf8(path); }
+void MakeFolder(const Text& path) { ASSERT_TRUE(CreateDirectoryW(Wide(LongPathForm(path)), nullptr)) << TextToUtf8(path); }
 
 void MakeFile(const Text& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
-  HANDLE file = CreateFileW(WidePointer(LongPathForm(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+  HANDLE file = CreateFileW(Wide(LongPathForm(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << TextToUtf8(path);
   DWORD written = 0;
   WriteFile(file, "data", 4, &written, nullptr);
   CloseHandle(file);
-  ASSERT_TRUE(SetFileAttributesW(WidePointer(LongPathForm(path)), attributes));
+  ASSERT_TRUE(SetFileAttributesW(Wide(LongPathForm(path)), attributes));
 }
 
 // A folder of the test's own, emptied before and removed after.
@@ -72,8 +72,8 @@ TEST_F(SupportFolderTest, RemovalDeletesReadOnlyHiddenAndSystemEntries) {
   MakeFolder(support + u"sub");
   MakeFolder(support + u"sub\\deeper");
   MakeFile(support + u"sub\\deeper\\x.bin", FILE_ATTRIBUTE_READONLY);
-  ASSERT_TRUE(SetFileAttributesW(WidePointer(support + u"sub"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_TRUE(SetFileAttributesW(WidePointer(support), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(Wide(support + u"sub"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(Wide(support), FILE_ATTRIBUTE_READONLY));
 
   EXPECT_TRUE(RemoveSupportFolder(support));
   EXPECT_FALSE(Exists(support));
@@ -135,8 +135,8 @@ std::vector<BYTE> JunctionData(const Text& target) {
 }
 
 bool MakeJunction(const Text& link, const Text& target) {
-  if (!CreateDirectoryW(WidePointer(link), nullptr)) return false;
-  HANDLE handle = CreateFileW(WidePointer(link), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  if (!CreateDirectoryW(Wide(link), nullptr)) return false;
+  HANDLE handle = CreateFileW(Wide(link), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   std::vector<BYTE> data = JunctionData(target);
@@ -144,15 +144,15 @@ bool MakeJunction(const Text& link, const Text& target) {
   const bool made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
                                     nullptr, 0, &returned, nullptr);
   CloseHandle(handle);
-  if (!made) RemoveDirectoryW(WidePointer(link));
-  return made && (GetFileAttributesW(WidePointer(link)) & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (!made) RemoveDirectoryW(Wide(link));
+  return made && (GetFileAttributesW(Wide(link)) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // Some systems report success without making the link: only a reparse
 // point that is really there counts.
 bool MakeSymbolicLink(const Text& link, const Text& target, DWORD flags) {
-  if (!CreateSymbolicLinkW(WidePointer(link), WidePointer(target), flags)) return false;
-  const DWORD attributes = GetFileAttributesW(WidePointer(link));
+  if (!CreateSymbolicLinkW(Wide(link), Wide(target), flags)) return false;
+  const DWORD attributes = GetFileAttributesW(Wide(link));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 

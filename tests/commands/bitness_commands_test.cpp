@@ -25,9 +25,9 @@ TEST_F(Set64BitMode, LastSelectedModeWins) {
       {BitnessMode::IA64, u"1", u"yes", u"", BitnessMode::IA64},
   };
   for (const Case& c : cases) {
-    engine.bitness = c.before;
+    engine.bitnessView.mode = c.before;
     Run(RunSet64BitMode, u"Set 64 Bit Mode", {c.win32, c.ia64, c.x64});
-    EXPECT_EQ(BitnessModeText(engine.bitness), BitnessModeText(c.after))
+    EXPECT_EQ(BitnessModeText(engine.bitnessView.mode), BitnessModeText(c.after))
         << TextToUtf8(c.win32) << "," << TextToUtf8(c.ia64) << "," << TextToUtf8(c.x64);
   }
 }

@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "bootstrap/script_image.h"
 #include "engine/command_context.h"
-#include "engine/text.h"
+#include "engine/script/script_image.h"
 #include "engine/variables.h"
+#include "platform/text.h"
 
 namespace quorvex::testing {
 

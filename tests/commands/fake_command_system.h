@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/command_services.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex::testing {
 

@@ -70,7 +70,7 @@ class FileCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.system = &WindowsCommandSystem();
+    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
     engine.silent = true;
     Set(u"ZARP_IsCancelled", u"FALSE");
     Set(u"ABORTONERROR", u"FALSE");

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/text.h"
+#include "platform/text.h"
 #include "windows_test_support.h"
 
 namespace quorvex::testing {

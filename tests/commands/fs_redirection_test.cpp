@@ -74,15 +74,15 @@ TEST(DisableFsRedirection, PathsFollowTheBitnessModeOfTheMachine) {
   const Text file = system + u"\\qvx_commands_fs_redirection\\marker.txt";
   ASSERT_EQ(GetFileAttributesW(Wide(file)), INVALID_FILE_ATTRIBUTES);
 
-  EngineState engine;
-  engine.bitness = BitnessMode::Win32;
+  BitnessView bitness;
+  bitness.mode = BitnessMode::Win32;
   {
-    DisableFsRedirection view(engine, false);
+    DisableFsRedirection view(bitness, false);
     EXPECT_NE(GetFileAttributesW(Wide(view.Path(file))), INVALID_FILE_ATTRIBUTES) << TextToUtf8(view.Path(file));
   }
-  engine.bitness = BitnessMode::X64;
+  bitness.mode = BitnessMode::X64;
   {
-    DisableFsRedirection view(engine, false);
+    DisableFsRedirection view(bitness, false);
     EXPECT_EQ(view.Path(file), file);
     EXPECT_EQ(GetFileAttributesW(Wide(view.Path(file))), INVALID_FILE_ATTRIBUTES);
     const Text windows = Folder(GetWindowsDirectoryW);
@@ -91,20 +91,20 @@ TEST(DisableFsRedirection, PathsFollowTheBitnessModeOfTheMachine) {
 }
 
 TEST(DisableFsRedirection, EngineRecordIsLeftAsFoundOnEveryPath) {
-  EngineState engine;
-  engine.bitness = BitnessMode::X64;
+  BitnessView bitness;
+  bitness.mode = BitnessMode::X64;
   EXPECT_THROW(
       {
-        DisableFsRedirection view(engine, false);
+        DisableFsRedirection view(bitness, false);
         // The x86_64 engine already sees the native folders: nothing to turn off.
         EXPECT_FALSE(view.TurnedOff());
         throw std::runtime_error("command failed");
       },
       std::runtime_error);
-  EXPECT_FALSE(engine.fsRedirectionOff);
-  engine.fsRedirectionOff = true;  // as an outer scope of the i686 engine leaves it
-  { DisableFsRedirection view(engine, false); }
-  EXPECT_TRUE(engine.fsRedirectionOff);
+  EXPECT_FALSE(bitness.fsRedirectionOff);
+  bitness.fsRedirectionOff = true;  // as an outer scope of the i686 engine leaves it
+  { DisableFsRedirection view(bitness, false); }
+  EXPECT_TRUE(bitness.fsRedirectionOff);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ class IniCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.system = &WindowsCommandSystem();
+    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
   }
   Text Read(TextView file, TextView section, TextView key) {
     Run(RunGetIniFileSettings, u"Get INI File Settings", {u"Result", file, section, key});

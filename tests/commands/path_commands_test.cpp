@@ -48,7 +48,7 @@ class PathCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.system = &system;
+    engine.services.Provide<CommandSystem>(&system);
     system.existing = {u"C:\\Program Files\\Acme Tools\\Read Me.txt", u"C:\\Setup\\data\\payload.bin",
                        u"\\\\srv\\share\\Docs"};
     system.shortNames = {{u"C:\\PROGRAM FILES\\ACME TOOLS", u"C:\\PROGRA~1\\ACMETO~1"},

@@ -112,7 +112,7 @@ class RegistryCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.registry = &WindowsRegistryAccess();
+    engine.services.Provide<RegistryAccess>(&WindowsRegistryAccess());
     DeleteTree(HKEY_CURRENT_USER, kTestKey);
     key_ = CreateKey(HKEY_CURRENT_USER, kTestKey);
   }
@@ -127,7 +127,7 @@ class RegistryCommands : public CommandTest {
     Run(RunReadRegistry, u"Read Registry", {target, root, key, value});
     const Text read = Get(u"OUT");
     Run(RunCheckRegistry, u"Check Registry", {target, root, key, value});
-    EXPECT_EQ(engine.registryAccessFlag, DefaultRegistryAccessFlag()) << "the view is reset after the command";
+    EXPECT_EQ(engine.bitnessView.registryAccessFlag, DefaultRegistryAccessFlag()) << "the view is reset after the command";
     return {read, Get(u"OUT")};
   }
 
@@ -220,7 +220,7 @@ TEST_F(RegistryCommands, RemoteComputerRule) {
   Run(RunDeleteRegistry, u"Delete Registry",
       {u"2|no-such-host.invalid", u"Software\\QuorvexTest_RegistryRemote", u"", u"TRUE"});
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\QuorvexTest_RegistryRemote", KEY_WOW64_32KEY));
-  EXPECT_EQ(engine.registryAccessFlag, DefaultRegistryAccessFlag());
+  EXPECT_EQ(engine.bitnessView.registryAccessFlag, DefaultRegistryAccessFlag());
 
   // This machine's own name connects (an expanded name, given without "\\").
   Set(u"HOST", ComputerName());
@@ -255,7 +255,7 @@ TEST_F(RegistryCommands, BitnessModeChoosesTheRegistryView) {
     TextView expected;
   };
   for (const Case& c : {Case{BitnessMode::Win32, u"32"}, Case{BitnessMode::X64, u"64"}, Case{BitnessMode::IA64, u"64"}}) {
-    engine.bitness = c.mode;
+    engine.bitnessView.mode = c.mode;
     EXPECT_EQ(ReadAndCheck(u"OUT", u"2", kMachineKeyText, u"View").second, c.expected);
     Run(RunFindAllRegistry, u"Find All Registry", {u"OUT", u"2", kMachineKeyText, u"FALSE"});
     EXPECT_EQ(SortedLines(Get(u"OUT")), (std::vector<Text>{Text(c.expected), u"View"}));
@@ -263,16 +263,16 @@ TEST_F(RegistryCommands, BitnessModeChoosesTheRegistryView) {
     EXPECT_EQ(Get(u"OUT"), u"Sub" + Text(c.expected));
   }
 
-  engine.bitness = BitnessMode::Win32;
+  engine.bitnessView.mode = BitnessMode::Win32;
   Run(RunDeleteRegistry, u"Delete Registry", {u"2", kMachineKeyText, u"", u"TRUE"});
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_32KEY));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY));
-  engine.bitness = BitnessMode::X64;
+  engine.bitnessView.mode = BitnessMode::X64;
   Run(RunDeleteRegistry, u"Delete Registry", {u"2", kMachineKeyText, u"View", u"FALSE"});
   EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, kMachineKey, L"View"));
   Run(RunDeleteRegistry, u"Delete Registry", {u"2", kMachineKeyText, u"", u"TRUE"});
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY));
-  EXPECT_EQ(engine.registryAccessFlag, DefaultRegistryAccessFlag());
+  EXPECT_EQ(engine.bitnessView.registryAccessFlag, DefaultRegistryAccessFlag());
   removeBoth();
 }
 

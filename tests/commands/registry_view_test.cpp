@@ -35,7 +35,7 @@ class RegistryViewTest : public ::testing::Test {
   }
 
   void CreateThroughView() {
-    SelectRegistryView view(engine);
+    SelectRegistryView view(bitness);
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kNative, 0, nullptr, 0, view.Access(KEY_ALL_ACCESS), nullptr, &key,
                               nullptr),
@@ -43,11 +43,11 @@ class RegistryViewTest : public ::testing::Test {
     RegCloseKey(key);
   }
 
-  EngineState engine;
+  BitnessView bitness;
 };
 
 TEST_F(RegistryViewTest, Win32ModeWritesIntoWow6432Node) {
-  engine.bitness = BitnessMode::Win32;
+  bitness.mode = BitnessMode::Win32;
   CreateThroughView();
   EXPECT_TRUE(ExistsIn64BitView(kRedirected));
   EXPECT_FALSE(ExistsIn64BitView(kNative));
@@ -56,7 +56,7 @@ TEST_F(RegistryViewTest, Win32ModeWritesIntoWow6432Node) {
 TEST_F(RegistryViewTest, SixtyFourBitModesWriteTheNativeKey) {
   for (BitnessMode mode : {BitnessMode::X64, BitnessMode::IA64}) {
     Remove();
-    engine.bitness = mode;
+    bitness.mode = mode;
     CreateThroughView();
     EXPECT_TRUE(ExistsIn64BitView(kNative));
     EXPECT_FALSE(ExistsIn64BitView(kRedirected));
@@ -64,31 +64,31 @@ TEST_F(RegistryViewTest, SixtyFourBitModesWriteTheNativeKey) {
 }
 
 TEST_F(RegistryViewTest, FlagsFollowTheModeAndComeBackOnEveryPath) {
-  EXPECT_EQ(engine.registryAccessFlag, DefaultRegistryAccessFlag());
+  EXPECT_EQ(bitness.registryAccessFlag, DefaultRegistryAccessFlag());
   EXPECT_EQ(DefaultRegistryAccessFlag(), static_cast<uint32_t>(KEY_WOW64_32KEY));
   {
-    engine.bitness = BitnessMode::X64;
-    SelectRegistryView outer(engine);
-    EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
+    bitness.mode = BitnessMode::X64;
+    SelectRegistryView outer(bitness);
+    EXPECT_EQ(bitness.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
     EXPECT_EQ(outer.Access(KEY_READ), static_cast<uint32_t>(KEY_READ | KEY_WOW64_64KEY));
     {
-      engine.bitness = BitnessMode::Win32;
-      SelectRegistryView inner(engine);
-      EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
+      bitness.mode = BitnessMode::Win32;
+      SelectRegistryView inner(bitness);
+      EXPECT_EQ(bitness.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
     }
-    EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
+    EXPECT_EQ(bitness.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
   }
-  EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
+  EXPECT_EQ(bitness.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
 
-  engine.bitness = BitnessMode::IA64;
+  bitness.mode = BitnessMode::IA64;
   EXPECT_THROW(
       {
-        SelectRegistryView view(engine);
-        EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
+        SelectRegistryView view(bitness);
+        EXPECT_EQ(bitness.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_64KEY));
         throw std::runtime_error("command failed");
       },
       std::runtime_error);
-  EXPECT_EQ(engine.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
+  EXPECT_EQ(bitness.registryAccessFlag, static_cast<uint32_t>(KEY_WOW64_32KEY));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class TextFileCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.system = &WindowsCommandSystem();
+    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
   }
 
   // One read into LINE and AT_END; returns "LINE|AT_END".

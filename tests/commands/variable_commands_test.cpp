@@ -87,7 +87,7 @@ class RecordingProgress final : public ProgressControl {
 
 TEST_F(SetVariableCommand, ProgressRefreshesTheDisplayWhileBusy) {
   RecordingProgress progress(engine);
-  engine.progress = &progress;
+  engine.services.Provide<ProgressControl>(&progress);
   Set(u"PROGRESS", u"0");
   SetVar(u"PROGRESSTEXT", u"Copying");
   SetVar(u"PROGRESS", u"150");
@@ -103,7 +103,7 @@ TEST_F(SetVariableCommand, ProgressRefreshesTheDisplayWhileBusy) {
 
 TEST_F(SetVariableCommand, ProgressThatIsNotANumberFailsAfterTheAssignment) {
   RecordingProgress progress(engine);
-  engine.progress = &progress;
+  engine.services.Provide<ProgressControl>(&progress);
   EXPECT_THROW(SetVar(u"PROGRESS", u"half"), EConvertError);
   EXPECT_EQ(Get(u"PROGRESS"), u"half");
   EXPECT_TRUE(progress.calls.empty());
@@ -147,7 +147,7 @@ TEST_F(SetVariableCommand, NativeLoggingBase) {
     FakeNativeLog log;
     log.usable = c.usable;
     log.pending = c.pending;
-    engine.nativeLog = &log;
+    engine.services.Provide<NativeLogControl>(&log);
     Set(u"NATIVE_LOGGING", c.old);
     SetVar(u"native_logging", c.value);
     EXPECT_EQ(Get(u"NATIVE_LOGGING"), c.stored) << c.what;
@@ -177,7 +177,7 @@ class SystemCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.system = &system;
+    engine.services.Provide<CommandSystem>(&system);
     system.environment = {{u"=C:", u"C:\\work"}, {u"PATH", u"C:\\Windows"}, {u"EMPTY", u""}};
   }
   FakeCommandSystem system;

@@ -27,7 +27,7 @@ class WindowsCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.system = &WindowsCommandSystem();
+    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
   }
 };
 
@@ -126,12 +126,12 @@ TEST_F(WindowsCommands, ConvertPathFollowsTheBitnessMode) {
   std::ofstream(std::filesystem::path(reinterpret_cast<const wchar_t*>((only32Folder + u"\\Marker.txt").c_str()))) << "x";
   const Text asWritten = system + u"\\qvx_commands_ConvertPath32\\Marker.txt";
 
-  engine.bitness = BitnessMode::Win32;
+  engine.bitnessView.mode = BitnessMode::Win32;
   Set(u"P", asWritten);
   Run(RunConvertPath, u"Convert Path", {u"P", u"FALSE"});
   EXPECT_TRUE(EqualsIgnoreCase(Get(u"P"), only32Folder + u"\\Marker.txt")) << TextToUtf8(Get(u"P"));
 
-  engine.bitness = BitnessMode::X64;
+  engine.bitnessView.mode = BitnessMode::X64;
   Set(u"P", asWritten);
   Run(RunConvertPath, u"Convert Path", {u"P", u"FALSE"});
   EXPECT_EQ(Get(u"P"), u"");

@@ -6,12 +6,11 @@
 
 #include <filesystem>
 
-#include "engine/text.h"
+#include "platform/text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex::testing {
 
-inline const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-inline Text FromWide(const std::wstring& text) { return Text(text.begin(), text.end()); }
 
 // A fresh folder below the system's temporary folder; its path ends with a
 // backslash.

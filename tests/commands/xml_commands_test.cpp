@@ -16,7 +16,7 @@ class XmlCommands : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    engine.system = &WindowsCommandSystem();
+    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
   }
 
   Text Settings(const Text& file, TextView path, TextView attribute) {

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/text.h"
+#include "platform/text.h"
+#include "platform/wide_text.h"
 #include "qvxbuild/windows/setup_builder.h"
 
 namespace quorvex::e2e {
@@ -19,7 +20,6 @@ const std::wstring kRecorder = QVX_E2E_RECORDER_PATH;
 constexpr wchar_t kSetupName[] = L"e2e";
 
 Text ToText(std::wstring_view text) { return Text(text.begin(), text.end()); }
-std::wstring ToWide(TextView text) { return std::wstring(text.begin(), text.end()); }
 
 std::string ReadBytes(const std::wstring& path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -54,7 +54,7 @@ int SourceLineOfScriptLine(const SetupSource& source, int scriptLine) {
 std::wstring EnginePath() { return kEngine; }
 
 std::string ToUtf8(std::wstring_view text) { return TextToUtf8(ToText(text)); }
-std::wstring FromUtf8(std::string_view text) { return ToWide(Utf8ToText(std::string(text))); }
+std::wstring FromUtf8(std::string_view text) { return WideCopy(Utf8ToText(std::string(text))); }
 
 SetupFolder::SetupFolder() : folder_(L"qvx-e2e") {}
 

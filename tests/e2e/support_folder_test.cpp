@@ -13,16 +13,37 @@ using Records = std::vector<std::string>;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::wstring TemporaryFolderPath() {
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  return temp;
-}
+// Points TMP and TEMP of this process, and so of the setups it starts, at a
+// folder of the test's own while it lives: other tests running at the same
+// time take qvx<N> names in the shared temporary folder.
+class PrivateTemporaryFolder {
+ public:
+  explicit PrivateTemporaryFolder(std::wstring folder) : folder_(std::move(folder)) {
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+      wchar_t value[MAX_PATH + 1] = {};
+      const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
+      saved_.emplace_back(name, std::wstring(value, length <= MAX_PATH ? length : 0));
+      SetEnvironmentVariableW(name, folder_.c_str());
+    }
+  }
+  ~PrivateTemporaryFolder() {
+    for (const auto& [name, value] : saved_) SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+  }
+  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+  PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+  const std::wstring& Path() const { return folder_; }
+
+ private:
+  std::wstring folder_;
+  std::vector<std::pair<const wchar_t*, std::wstring>> saved_;
+};
 
 TEST(SupportFolder, TheFirstFreeNameIsTakenAndRemovedAtTheEnd) {
   SetupFolder setup;
   ASSERT_TRUE(setup.Build({.script = "Record(SUPPORTDIR TEMPDIR, rec.dll)\n"}));
-  const std::wstring temp = TemporaryFolderPath();
+  const PrivateTemporaryFolder privateTemp(setup.PathOf(L"temp\\"));
+  const std::wstring& temp = privateTemp.Path();
   int free = 1;
   while (Exists(temp + L"qvx" + std::to_wstring(free))) ++free;
   // A folder and then a file in the way: both names are taken.

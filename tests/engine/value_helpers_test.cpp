@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bootstrap/build_settings.h"
+#include "engine/script/build_settings.h"
 #include "engine/variables.h"
 
 namespace quorvex {

@@ -51,8 +51,8 @@ class ClockTexts : public ::testing::Test {
 };
 
 TEST_F(ClockTexts, KnownMomentShowsItsFieldsInTheUsersFormats) {
-  const std::wstring date = Wide(host_.FormatDate(kKnownMoment));
-  const std::wstring time = Wide(host_.FormatTime(kKnownMoment));
+  const std::wstring date = WideCopy(host_.FormatDate(kKnownMoment));
+  const std::wstring time = WideCopy(host_.FormatTime(kKnownMoment));
   EXPECT_EQ(date, SystemShortDate(kKnownSystemTime));
   EXPECT_EQ(time, SystemTime(kKnownSystemTime));
   EXPECT_NE(date.find(L"23"), std::wstring::npos) << date;

@@ -1,4 +1,5 @@
 #include "engine_windows_test_support.h"
+#include "platform/wide_text.h"
 
 #include <chrono>
 #include <filesystem>
@@ -38,7 +39,6 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM message) {
 
 }  // namespace
 
-std::wstring Wide(TextView text) { return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size()); }
 
 RegistryValueOverride::RegistryValueOverride(HKEY root, std::wstring path, REGSAM view, std::wstring name,
                                              DWORD type, std::vector<BYTE> data)

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/text.h"
 #include "engine/windows/windows_runner_host.h"
+#include "platform/text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex::testing {
 
-std::wstring Wide(TextView text);
 
 // A registry value set (or deleted, for REG_NONE or no text) for the life of the
 // object; the value as it was, or its absence, is restored afterwards.

@@ -21,7 +21,7 @@ class SingleInstance : public ::testing::Test {
   }
   void TearDown() override { ClearAll(); }
 
-  std::wstring MarkerPath() const { return folder_.Path() + L"temp\\" + Wide(kRevision) + L".qvx"; }
+  std::wstring MarkerPath() const { return folder_.Path() + L"temp\\" + WideCopy(kRevision) + L".qvx"; }
 
   ScratchFolder folder_{L"single-instance"};
   EngineState engine_;

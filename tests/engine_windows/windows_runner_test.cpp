@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "../runner/runner_test_support.h"
-#include "engine/command_table.h"
+#include "bootstrap/command_table.h"
 #include "engine/runner.h"
 #include "engine/variables.h"
 #include "engine/windows/clock_windows.h"
@@ -53,7 +53,7 @@ class WindowsRunner : public ::testing::Test {
   }
   void TearDown() override { ClearAll(); }
 
-  std::wstring MarkerPath() const { return folder_.Path() + L"temp\\" + Wide(kRevision) + L".qvx"; }
+  std::wstring MarkerPath() const { return folder_.Path() + L"temp\\" + WideCopy(kRevision) + L".qvx"; }
 
   ScratchFolder folder_{L"windows-runner"};
   EngineState engine_;

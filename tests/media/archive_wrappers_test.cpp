@@ -10,8 +10,8 @@
 
 #include "media/compression_presets.h"
 #include "media/machine_facts.h"
-#include "media/wide_text.h"
 #include "media_test_support.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -255,7 +255,7 @@ TEST(ArchiveLibraryFolder, IsPreparedInTheLocalApplicationDataFolder) {
   wchar_t localAppData[MAX_PATH] = {};
   ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)));
   const test::LibraryFolderStart& start = test::LibraryFolderAtStart();
-  EXPECT_EQ(start.folder, TextFromWide(localAppData) + u"\\DORIV\\");
+  EXPECT_EQ(start.folder, FromWide(localAppData) + u"\\DORIV\\");
   EXPECT_TRUE(start.plantedEngineRemoved);
   // The library places its engine there on first use.
   ScratchFolder scratch("LibraryFolder");
@@ -265,7 +265,7 @@ TEST(ArchiveLibraryFolder, IsPreparedInTheLocalApplicationDataFolder) {
   ASSERT_TRUE(ArchiveCreate(archive, u"", u"", nullptr, nullptr, {}, {scratch / "probe.txt"}, error,
                             QVX_UPDATE_CREATE, QVX_TYPE_7Z))
       << TextToUtf8(error);
-  EXPECT_TRUE(fs::exists(fs::path(WidePointer(start.folder)) / "7z.dll"));
+  EXPECT_TRUE(fs::exists(fs::path(Wide(start.folder)) / "7z.dll"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "media/archive_library_folder.h"
 #include "media/file_access.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex::test {
 
@@ -32,8 +32,8 @@ void MakeRemovable(const fs::path& root) {
 LibraryFolderStart PrepareLibraryFolderLikeTheEngine() {
   LibraryFolderStart start;
   const Text folder = ArchiveLibraryFolder();
-  CreateDirectoryW(WidePointer(folder), nullptr);
-  const fs::path planted = fs::path(WidePointer(folder)) / L"7z.dll";
+  CreateDirectoryW(Wide(folder), nullptr);
+  const fs::path planted = fs::path(Wide(folder)) / L"7z.dll";
   WriteBytes(planted, "not an engine");
   start.folder = PrepareArchiveLibraryFolder();
   start.plantedEngineRemoved = !fs::exists(planted);
@@ -51,7 +51,7 @@ class LibraryFolderEnvironment : public ::testing::Environment {
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::string& name)
-    : path_(fs::path(WidePointer(TemporaryFolder())) / "quorvex_media_tests" / name) {
+    : path_(fs::path(Wide(TemporaryFolder())) / "quorvex_media_tests" / name) {
   if (fs::exists(path_)) {
     MakeRemovable(path_);
     fs::remove_all(path_);
@@ -69,7 +69,7 @@ Text ScratchFolder::operator/(std::string_view relative) const {
   return PathText(path_ / fs::path(Utf8ToText(relative)).make_preferred());
 }
 
-Text PathText(const fs::path& path) { return TextFromWide(path.c_str()); }
+Text PathText(const fs::path& path) { return FromWide(path.c_str()); }
 
 void WriteBytes(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());
@@ -128,7 +128,7 @@ long RunAndWait(const Text& program, const Text& arguments) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(WidePointer(program), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE,
+  if (!CreateProcessW(Wide(program), reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE,
                       0, nullptr, nullptr, &startup, &process)) {
     return -1;
   }
@@ -146,7 +146,7 @@ long RunAndWait(const Text& program, const Text& arguments) {
 
 std::vector<std::wstring> GuidFilesInTemporaryFolder() {
   std::vector<std::wstring> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(WidePointer(TemporaryFolder())))) {
+  for (const auto& entry : fs::directory_iterator(fs::path(Wide(TemporaryFolder())))) {
     const std::wstring name = entry.path().filename().wstring();
     if (name.size() >= 38 && name.front() == L'{') names.push_back(name);
   }

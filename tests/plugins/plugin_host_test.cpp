@@ -6,9 +6,9 @@
 #include <chrono>
 
 #include "engine/engine_error.h"
-#include "engine/plugin_host.h"
+#include "engine/plugin/plugin_host.h"
 #include "engine/variables.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 #include "plugin_test_support.h"
 #include "quorvex_plugin.h"
 
@@ -56,7 +56,7 @@ TEST_F(PluginHostTest, WideEntryIsPreferredAndGetsEveryVariableAndTheWindow) {
 // Whether every character of text survives the ANSI code page.
 bool FitsAnsiCodePage(const Text& text) {
   BOOL usedDefault = FALSE;
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, WidePointer(text), static_cast<int>(text.size()), nullptr, 0,
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), static_cast<int>(text.size()), nullptr, 0,
                       nullptr, &usedDefault);
   return !usedDefault;
 }

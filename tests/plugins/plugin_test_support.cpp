@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/variables.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex::testing {
 namespace {
@@ -26,7 +26,7 @@ LRESULT CALLBACK TestWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 Text LibraryBesideTests(TextView fileName) {
   wchar_t buffer[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  Text path = TextFromWide(buffer, length);
+  Text path = FromWide(buffer, length);
   path.erase(path.find_last_of(u'\\') + 1);
   return path + Text(fileName);
 }

@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "engine/plugin_host.h"
-#include "engine/text.h"
+#include "engine/plugin/plugin_host.h"
+#include "platform/text.h"
 
 namespace quorvex::testing {
 

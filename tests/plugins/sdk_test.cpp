@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/comma_text.h"
-#include "engine/plugin_host.h"
+#include "engine/plugin/plugin_host.h"
 #include "engine/variables.h"
+#include "platform/wide_text.h"
 #include "plugin_test_support.h"
 #include "quorvex_plugin_comma_text.hpp"
 
@@ -47,7 +48,6 @@ TEST_F(SamplePluginTest, RefusesAnEmptyParameter) {
   EXPECT_FALSE(VariableExists(u"SAMPLE_PATH"));
 }
 
-std::wstring Wide(const Text& text) { return std::wstring(text.begin(), text.end()); }
 
 TEST(SdkCommaText, AgreesWithTheEngine) {
   const std::vector<std::vector<Text>> lists = {
@@ -61,16 +61,16 @@ TEST(SdkCommaText, AgreesWithTheEngine) {
   for (const std::vector<Text>& items : lists) {
     const Text engineText = EncodeCommaText(items);
     std::vector<std::wstring> wideItems;
-    for (const Text& item : items) wideItems.push_back(Wide(item));
-    EXPECT_EQ(quorvex_plugin::EncodeCommaText(wideItems), Wide(engineText));
-    EXPECT_EQ(quorvex_plugin::DecodeCommaText(std::wstring_view(Wide(engineText))), wideItems);
+    for (const Text& item : items) wideItems.push_back(WideCopy(item));
+    EXPECT_EQ(quorvex_plugin::EncodeCommaText(wideItems), WideCopy(engineText));
+    EXPECT_EQ(quorvex_plugin::DecodeCommaText(std::wstring_view(WideCopy(engineText))), wideItems);
   }
   // Texts the engine reads leniently: blanks around items, unquoted blanks
   // ending an item, a trailing comma, an unterminated quote.
   for (const Text& text : {Text(u" A , B"), Text(u"A B,C"), Text(u"A,"), Text(u"\"open,end")}) {
     std::vector<std::wstring> engineItems;
-    for (const Text& item : DecodeCommaText(text)) engineItems.push_back(Wide(item));
-    EXPECT_EQ(quorvex_plugin::DecodeCommaText(std::wstring_view(Wide(text))), engineItems) << TextToUtf8(text);
+    for (const Text& item : DecodeCommaText(text)) engineItems.push_back(WideCopy(item));
+    EXPECT_EQ(quorvex_plugin::DecodeCommaText(std::wstring_view(WideCopy(text))), engineItems) << TextToUtf8(text);
   }
 }
 

@@ -1,50 +1,47 @@
+// The dispatch table's invariants, and every built command run once through
+// the runner's dispatch with its effect observed: a row bound to another
+// command's handler, or a built row nobody tried, fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <vector>
 
-#include "engine/command_table.h"
+#include "bootstrap/command_table.h"
+#include "commands/command_services.h"
+#include "commands/registry_access.h"
+#include "engine/compile_check.h"
+#include "engine/variables.h"
+#include "runner_test_support.h"
 
-namespace quorvex {
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "commands/registry_access_windows.h"
+#include "commands/windows_command_system.h"
+#include "media/archive_library_folder.h"
+#include "platform/wide_text.h"
+#else
+#include "tests/commands/fake_command_system.h"
+#endif
+
+namespace quorvex::testing {
 namespace {
 
-// Every command name the runner recognises, in the documented test order
-// ("Else If" is tested with "End" and "Else", ahead of the conditions).
-const std::vector<TextView> kDocumentedOrder = {
-    u"Web Media Block", u"Return from Include Script", u"GoTo Label", u"Create Group", u"Create User",
-    u"Delete User", u"Delete Group", u"Create Media Center", u"Delete Media Center", u"Create Games Explorer",
-    u"Delete Games Explorer", u"Create Share", u"Set Access Control", u"Delete Share", u"Check Process",
-    u"Check Computer", u"System Restore", u"Terminate Process", u"Check Service", u"Delete Registry",
-    u"Is File Locked", u"Is MSI Setup Installed", u"Is Native Setup Installed", u"Write Registry",
-    u"Create File Type", u"Advertised File Type", u"Terminate Program", u"Create Folder", u"Create Shortcut",
-    u"Advertised Shortcut", u"Copy/Move Local Files", u"Delete Files", u"Edit INI File", u"Edit XML File",
-    u"Set Environment", u"Delete Scheduled Task", u"Schedule Task", u"Install Files", u"Install Assembly",
-    u"Control Service", u"Configure Service", u"Configure Service Failure", u"Install Service",
-    u"Accelerate Windows Installer", u"Restart Applications", u"Create ODBC DSN", u"Install ODBC Driver",
-    u"Generate Native Images", u"Run .NET Installer Class", u"Register Assembly", u"Set 64 Bit Mode",
-    u"Transform Instance", u"Save Feature Selections", u"Load Feature Selections", u"Apply Changes",
-    u"Apply Patch", u"Comment", u"Ignore", u"Get Environment", u"Get IIS Site List", u"Get IIS Site Index",
-    u"Get IIS Property", u"Set IIS Property", u"Get File Version", u"Get Temporary File", u"Set Variable",
-    u"Localization Variable", u"Does File/Folder Exist", u"Run Program As", u"Run Program",
-    u"Extract 7Zip Archive", u"Compress 7Zip Archive", u"Delete 7Zip Archive", u"Test 7Zip Archive",
-    u"List 7Zip Archive", u"Run Light Mode Setup", u"Convert Path", u"Convert Case", u"Replace String",
-    u"Check Disk Space", u"Delete Files Recursive", u"Find All Files", u"Extract Path", u"Get INI File Settings",
-    u"Get XML File Settings", u"Evaluate XPath Query", u"Create IIS Site", u"Create Virtual Folder",
-    u"Delete IIS Site", u"Delete Virtual Folder", u"Control IIS Site", u"Remote Run Program",
-    u"Find All Computers", u"Find All Registry", u"Read Registry", u"Check Registry", u"Get OS or SP Level",
-    u"Get System Settings", u"Check File Version", u"Parse String", u"Read from Text File", u"Write to Text File",
-    u"Mathematics", u"Get Folder Location", u"End", u"Else", u"Else If", u"Get Component Space",
-    u"Get Component State", u"IIS Anonymous User", u"Set Component State", u"Set Component Space",
-    u"Set Component Choice", u"Set Component Visibility", u"Delete Component", u"Define Component", u"If",
-    u"While", u"Until", u"Wend", u"Repeat", u"For Each", u"Next", u"Break", u"Continue", u"Wizard Loop",
-    u"Evaluate Expression", u"Register Library", u"System Tray", u"MessageBox", u"MessageBalloon",
-    u"Terminate Install", u"Remove Assemblies", u"Terminate with Exit Code", u"Reboot Computer",
-    u"Reboot and Resume", u"Reboot and Login", u"Display Dialog", u"Hide Dialog",
-};
+TEST(CommandTable, NamesAreUnique) {
+  std::set<Text> names;
+  for (const CommandRow& row : StandardCommandTable()) {
+    EXPECT_TRUE(names.emplace(row.name).second) << TextToUtf8(row.name);
+  }
+}
 
-TEST(CommandTable, HoldsEveryDocumentedNameInOrder) {
-  const CommandTable table = StandardCommandTable();
-  ASSERT_EQ(table.size(), kDocumentedOrder.size());
-  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].name, kDocumentedOrder[i]) << i;
+TEST(CommandTable, EveryNameTheCompileCheckUsesHasARow) {
+  for (const TextView name : CompileCheckCommandNames()) {
+    EXPECT_NE(FindCommand(StandardCommandTable(), name), nullptr) << TextToUtf8(name);
+  }
 }
 
 TEST(CommandTable, MatchesExactNamesOnly) {
@@ -52,53 +49,322 @@ TEST(CommandTable, MatchesExactNamesOnly) {
   ASSERT_NE(FindCommand(table, u"Set Variable"), nullptr);
   EXPECT_EQ(FindCommand(table, u"set variable"), nullptr);
   EXPECT_EQ(FindCommand(table, u"Set Variable "), nullptr);
-  for (const TextView notCommand : {u"Label", u"Code Folding Region", u"Compiler Variable End"}) {
-    EXPECT_EQ(FindCommand(table, notCommand), nullptr) << TextToUtf8(notCommand);
-  }
 }
 
-TEST(CommandTable, ControlFlowRowsNameTheirStep) {
+// The rows' facts that the runner and the compile check act on.
+TEST(CommandTable, RowsCarryTheirKindBlockRoleAndResults) {
   const CommandTable table = StandardCommandTable();
-  const std::pair<TextView, ControlFlow> expected[] = {
-      {u"If", ControlFlow::If},           {u"Else If", ControlFlow::ElseIf},
-      {u"Else", ControlFlow::Else},       {u"End", ControlFlow::End},
-      {u"While", ControlFlow::While},     {u"Wend", ControlFlow::Wend},
-      {u"Repeat", ControlFlow::Repeat},   {u"Until", ControlFlow::Until},
-      {u"For Each", ControlFlow::ForEach}, {u"Next", ControlFlow::Next},
-      {u"Break", ControlFlow::Break},     {u"Continue", ControlFlow::Continue},
-      {u"GoTo Label", ControlFlow::GoToLabel},
-      {u"Return from Include Script", ControlFlow::ReturnFromInclude},
-      {u"Evaluate Expression", ControlFlow::EvaluateExpression},
-      {u"Terminate Install", ControlFlow::TerminateInstall},
-      {u"Terminate with Exit Code", ControlFlow::TerminateWithExitCode},
+  auto row = [&](TextView name) {
+    const CommandRow* found = FindCommand(table, name);
+    EXPECT_NE(found, nullptr) << TextToUtf8(name);
+    return found != nullptr ? *found : CommandRow{};
   };
-  for (const auto& [name, flow] : expected) {
-    const CommandRow* row = FindCommand(table, name);
-    ASSERT_NE(row, nullptr) << TextToUtf8(name);
-    EXPECT_EQ(row->flow, flow) << TextToUtf8(name);
+  for (const TextView action : {u"Install Files", u"Write Registry", u"Create Shortcut", u"Install ODBC Driver"}) {
+    EXPECT_EQ(row(action).kind, CommandKind::RecordedAction) << TextToUtf8(action);
+  }
+  EXPECT_EQ(row(u"If").block, BlockRole::If);
+  EXPECT_EQ(row(u"Wizard Loop").block, BlockRole::WizardLoop);
+  EXPECT_EQ(row(u"Label").block, BlockRole::Label);
+  EXPECT_TRUE(row(u"Ignore").passedOver);
+  EXPECT_FALSE(row(u"Comment").passedOver);
+  EXPECT_EQ(row(u"Read from Text File").results[0].number, 2);
+  EXPECT_EQ(row(u"Read from Text File").results[0].rule, ResultRule::Required);
+  EXPECT_EQ(row(u"Read from Text File").results[1].number, 3);
+  EXPECT_EQ(row(u"Read from Text File").results[1].rule, ResultRule::Optional);
+  EXPECT_EQ(row(u"Mathematics").results[0].rule, ResultRule::Conditional);
+  for (const TextView note : {u"Comment", u"Ignore", u"Label", u"Code Folding Region", u"Compiler Variable End"}) {
+    EXPECT_TRUE(row(note).IsBuilt()) << TextToUtf8(note);
+    EXPECT_EQ(row(note).handler, nullptr) << TextToUtf8(note);
   }
 }
 
-TEST(CommandTable, BuiltCommandsReachTheirHandlers) {
-  const CommandTable table = StandardCommandTable();
-  std::vector<TextView> built = {u"Set Variable", u"Localization Variable", u"Get Environment",
-                                 u"Get Temporary File", u"Parse String", u"Replace String", u"Convert Case",
-                                 u"Extract Path", u"Convert Path", u"Mathematics", u"Set 64 Bit Mode",
-                                 u"Read Registry", u"Check Registry", u"Find All Registry", u"Delete Registry"};
+// ---- Every built command through the dispatch ----------------------------
+
+// An in-memory registry for the portable build: one key with one string
+// value, and the deletions it was asked for.
+class MemoryRegistry final : public RegistryAccess {
+ public:
+  // The machine key is seen in the 64-bit view only, as on 64-bit Windows.
+  RegistryRead ReadValue(EngineState& engine, const RegistryKeyPath& path, TextView valueName) override {
+    const bool machine = path.root == RegistryRoot::LocalMachine;
+    if (path.key != kKey || (machine && engine.bitnessView.mode == BitnessMode::Win32)) {
+      return RegistryRead{RegistryReadStatus::NoKey, 0, {}};
+    }
+    if (valueName != u"Name" || deleted) return RegistryRead{RegistryReadStatus::NoValue, 0, {}};
+    std::vector<uint8_t> data;
+    for (const char16_t unit : Text(machine ? u"Ada64" : u"Ada")) {
+      data.push_back(static_cast<uint8_t>(unit));
+      data.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    data.insert(data.end(), {0, 0});
+    return RegistryRead{RegistryReadStatus::Read, 1, data};
+  }
+  std::optional<std::vector<Text>> ListNames(EngineState&, const RegistryKeyPath& path, bool subKeys) override {
+    if (path.key != kKey) return std::nullopt;
+    return subKeys ? std::vector<Text>{u"Child"} : std::vector<Text>{u"Name"};
+  }
+  void DeleteKey(EngineState&, const RegistryKeyPath&, bool) override {}
+  void DeleteValue(EngineState&, const RegistryKeyPath& path, TextView valueName, bool) override {
+    if (path.key == kKey && valueName == u"Name") deleted = true;
+  }
+
+  static constexpr TextView kKey = u"Software\\QuorvexDispatch";
+  bool deleted = false;
+};
+
+// One built command: the lines to run (its own line and any that set up or
+// read back its effect) and the variables that show what it did.
+struct DispatchCase {
+  TextView command;
+  std::vector<Line> lines;
+  std::map<Text, Text> expected;
+};
+
+class Dispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
 #if defined(_WIN32)
-  // Commands that work on the machine's files and archives have handlers in
-  // the Windows engine only.
-  built.insert(built.end(), {u"Does File/Folder Exist", u"Is File Locked", u"Get File Version",
-                             u"Check File Version", u"Check Disk Space", u"Find All Files",
-                             u"Delete Files Recursive", u"Extract 7Zip Archive", u"Compress 7Zip Archive",
-                             u"Delete 7Zip Archive", u"Test 7Zip Archive", u"List 7Zip Archive"});
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    folder_ = FromWide(temp) + u"QuorvexDispatch\\";
+    CreateDirectoryW(Wide(folder_), nullptr);
+    // Files the commands read, written here: "Write to Text File" keeps its
+    // file open until the run ends.
+    WriteFile(u"note.txt", "x");
+    WriteFile(u"settings.ini", "[Main]\r\nName=Ada\r\n");
+    WriteFile(u"doc.xml", "<a><b>Ada</b></a>");
+    WriteFile(u"gone.old", "x");
+    SetEnvironmentVariableW(L"QVX_DISPATCH", L"42");
+    PrepareArchiveLibraryFolder();
+    system_ = &WindowsCommandSystem();
+    registry_ = &WindowsRegistryAccess();
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\QuorvexDispatch", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Ada"), 8);
+    HKEY child = nullptr;
+    RegCreateKeyExW(key, L"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+    RegCloseKey(child);
+    RegCloseKey(key);
+    HKEY machine = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\QuorvexDispatch", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                    nullptr, &machine, nullptr);
+    RegSetValueExW(machine, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Ada64"), 12);
+    RegCloseKey(machine);
+#else
+    fakeSystem_.environment = {{u"QVX_DISPATCH", u"42"}};
+    fakeSystem_.existing = {u"C:\\Program Files"};
+    fakeSystem_.shortNames[u"C:\\PROGRAM FILES"] = u"C:\\PROGRA~1";
+    system_ = &fakeSystem_;
+    registry_ = &memoryRegistry_;
 #endif
-  for (const TextView name : built) {
-    const CommandRow* row = FindCommand(table, name);
-    ASSERT_NE(row, nullptr) << TextToUtf8(name);
-    EXPECT_NE(row->handler, nullptr) << TextToUtf8(name);
+  }
+
+  void TearDown() override {
+#if defined(_WIN32)
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuorvexDispatch");
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\QuorvexDispatch", KEY_WOW64_64KEY, 0);
+    RemoveScratchFolder();
+#endif
+    ClearAll();
+  }
+
+  std::vector<DispatchCase> Cases() const {
+    const Text key(MemoryRegistry::kKey);
+    std::vector<DispatchCase> cases = {
+        {u"Set Variable", {{u"Set Variable", {u"OUT", u"one"}}}, {{u"OUT", u"one"}}},
+        {u"Localization Variable", {{u"Localization Variable", {u"OUT", u"two"}}}, {{u"OUT", u"two"}}},
+        {u"Parse String",
+         {{u"Parse String", {u"a=b", u"=", u"LEFT", u"RIGHT", u"0", u"FALSE", u"FALSE"}}},
+         {{u"LEFT", u"a"}, {u"RIGHT", u"b"}}},
+        {u"Replace String",
+         {{u"Set Variable", {u"T", u"a-b-c"}}, {u"Replace String", {u"T", u"-", u"+", u"FALSE", u"TRUE"}}},
+         {{u"T", u"a+b+c"}}},
+        {u"Convert Case", {{u"Set Variable", {u"T", u"MiXeD"}}, {u"Convert Case", {u"T", u"TRUE"}}}, {{u"T", u"MIXED"}}},
+        {u"Extract Path",
+         {{u"Set Variable", {u"F", u"C:\\Folder\\Name.txt"}}, {u"Extract Path", {u"F", u"3"}}},
+         {{u"F", u"C:\\Folder\\"}}},
+        {u"Mathematics", {{u"Mathematics", {u"20", u"22", u"0", u"SUM"}}}, {{u"SUM", u"42"}}},
+        {u"Set 64 Bit Mode",
+         {{u"Set 64 Bit Mode", {u"FALSE", u"FALSE", u"TRUE"}}, {u"Read Registry", {u"SEEN", u"2", key, u"Name"}}},
+         {{u"SEEN", u"Ada64"}}},
+        {u"Read Registry", {{u"Read Registry", {u"VALUE", u"1", key, u"Name"}}}, {{u"VALUE", u"Ada"}}},
+        {u"Check Registry", {{u"Check Registry", {u"FOUND", u"1", key, u"Missing"}}}, {{u"FOUND", u"NO$VALUE"}}},
+        {u"Find All Registry", {{u"Find All Registry", {u"KEYS", u"1", key, u"TRUE"}}}, {{u"KEYS", u"Child"}}},
+        {u"Delete Registry",
+         {{u"Delete Registry", {u"1", key, u"Name", u"FALSE"}}, {u"Check Registry", {u"FOUND", u"1", key, u"Name"}}},
+         {{u"FOUND", u"NO$VALUE"}}},
+#if defined(_WIN32)
+        {u"Get Environment", {{u"Get Environment", {u"QVX_DISPATCH", u"OUT"}}}, {{u"OUT", u"42"}}},
+        {u"Get Temporary File",
+         {{u"Get Temporary File", {u"TMP"}}, {u"Does File/Folder Exist", {u"THERE", u"$TMP$", u"TRUE"}}},
+         {{u"THERE", u"TRUE"}}},
+        {u"Convert Path", {{u"Set Variable", {u"P", folder_ + u"."}}, {u"Convert Path", {u"P", u"FALSE"}}},
+         {{u"P", folder_.substr(0, folder_.size() - 1)}}},
+#else
+        {u"Get Environment", {{u"Get Environment", {u"QVX_DISPATCH", u"OUT"}}}, {{u"OUT", u"42"}}},
+        {u"Get Temporary File", {{u"Get Temporary File", {u"TMP"}}}, {{u"TMP", u"C:\\Temp\\qvx1.tmp"}}},
+        {u"Convert Path",
+         {{u"Set Variable", {u"P", u"C:\\Program Files"}}, {u"Convert Path", {u"P", u"TRUE"}}},
+         {{u"P", u"C:\\PROGRA~1"}}},
+#endif
+    };
+#if defined(_WIN32)
+    const Text text = folder_ + u"note.txt";
+    const Text ini = folder_ + u"settings.ini";
+    const Text xml = folder_ + u"doc.xml";
+    const Text archive = folder_ + u"pack.7z";
+    const std::vector<DispatchCase> machine = {
+        {u"Write to Text File",
+         {{u"Write to Text File", {folder_ + u"new.txt", u"hello", u"TRUE"}},
+          {u"Does File/Folder Exist", {u"THERE", folder_ + u"new.txt", u"TRUE"}}},
+         {{u"THERE", u"TRUE"}}},
+        {u"Read from Text File", {{u"Read from Text File", {text, u"LINE", u"END"}}}, {{u"LINE", u"x"}}},
+        {u"Does File/Folder Exist", {{u"Does File/Folder Exist", {u"THERE", folder_, u"FALSE"}}}, {{u"THERE", u"TRUE"}}},
+        {u"Is File Locked", {{u"Is File Locked", {text, u"LOCKED"}}}, {{u"LOCKED", u"FALSE"}}},
+        {u"Get File Version",
+         {{u"Get File Version", {folder_ + u"missing.dll", u"VERSION"}}},
+         {{u"VERSION", u"0.0.0.0"}}},
+        {u"Check File Version",
+         {{u"Check File Version", {u"NEWER", folder_ + u"missing.dll", u"FALSE", u"", u"1.0.0.0"}}},
+         {{u"NEWER", u"FALSE"}}},
+        {u"Check Disk Space", {{u"Check Disk Space", {u"ENOUGH", folder_, u"FALSE"}}}, {}},
+        {u"Find All Files",
+         {{u"Find All Files", {folder_ + u"note.*", u"FALSE", u"FALSE", u"FOUND"}}},
+         {{u"FOUND", text}}},
+        {u"Delete Files Recursive",
+         {{u"Delete Files Recursive", {folder_ + u"*.old"}},
+          {u"Does File/Folder Exist", {u"THERE", folder_ + u"gone.old", u"TRUE"}}},
+         {{u"THERE", u"FALSE"}}},
+        {u"Get INI File Settings",
+         {{u"Get INI File Settings", {u"VALUE", ini, u"Main", u"Name"}}},
+         {{u"VALUE", u"Ada"}}},
+        {u"Get XML File Settings",
+         {{u"Get XML File Settings", {u"VALUE", xml, u"a\\b", u""}}},
+         {{u"VALUE", u"Ada"}}},
+        {u"Evaluate XPath Query",
+         {{u"Evaluate XPath Query", {xml, u"/a/b", u"VALUE", u"0"}}},
+         {{u"VALUE", u"<b>Ada</b>"}}},
+        {u"Edit XML File",
+         {{u"Edit XML File", {xml, u"UTF-8", u"0", u"a\\b", u"Grace", u"", u"1", u"FALSE", u"FALSE", u"FALSE"}},
+          {u"Get XML File Settings", {u"VALUE", xml, u"a\\b", u""}}},
+         {{u"VALUE", u"Grace"}}},
+        {u"Compress 7Zip Archive",
+         {{u"Compress 7Zip Archive",
+           {archive, u"", u"", text, u"0", u"", u"TRUE", u"FALSE", u"FALSE", u"PACKED"}},
+          {u"Does File/Folder Exist", {u"THERE", archive, u"TRUE"}}},
+         {{u"PACKED", u"SUCCESS"}, {u"THERE", u"TRUE"}}},
+    };
+    cases.insert(cases.end(), machine.begin(), machine.end());
+    // The archive commands that read an archive run after one was packed.
+    const Line pack{u"Compress 7Zip Archive",
+                    {archive, u"", u"", text, u"0", u"", u"TRUE", u"FALSE", u"FALSE", u"PACKED"}};
+    cases.push_back({u"List 7Zip Archive", {pack, {u"List 7Zip Archive", {archive, u"", u"LIST"}}},
+                     {{u"LIST", u"note.txt"}}});
+    cases.push_back({u"Test 7Zip Archive", {pack, {u"Test 7Zip Archive", {archive, u"", u"TESTED"}}},
+                     {{u"TESTED", u"SUCCESS"}}});
+    cases.push_back({u"Extract 7Zip Archive",
+                     {pack, {u"Extract 7Zip Archive", {archive, folder_ + u"out\\", u"OUT", u"", u"TRUE", u"FALSE"}},
+                      {u"Does File/Folder Exist", {u"THERE", folder_ + u"out\\note.txt", u"TRUE"}}},
+                     {{u"OUT", u"SUCCESS"}, {u"THERE", u"TRUE"}}});
+    cases.push_back({u"Delete 7Zip Archive",
+                     {pack, {u"Delete 7Zip Archive", {archive, u"", u"note.txt", u"REMOVED"}},
+                      {u"List 7Zip Archive", {archive, u"", u"LIST"}}},
+                     {{u"REMOVED", u"SUCCESS"}, {u"LIST", u""}}});
+#endif
+    return cases;
+  }
+
+  std::map<Text, Text> RunCase(const DispatchCase& dispatchCase) {
+    TestHost host;
+    ClearAll();
+#if defined(_WIN32)
+    host.system.temporaryFolder = folder_;
+#endif
+    EngineState engine;
+    host.ProvideRunSteps(engine);
+    engine.services.Provide<CommandSystem>(system_);
+    engine.services.Provide<RegistryAccess>(registry_);
+    std::vector<Line> lines = dispatchCase.lines;
+    for (const auto& [name, value] : dispatchCase.expected) lines.insert(lines.begin(), Line{u"Set Variable", {name, u""}});
+    const ScriptImage image = MakeImage(lines);
+    ScriptRunner runner(image, StandardCommandTable(), host, engine);
+    const RunOutcome outcome = runner.Run(u"C:\\Temp\\qvx1\\setup.msi");
+    EXPECT_EQ(outcome.end, RunEnd::Completed) << TextToUtf8(dispatchCase.command);
+    EXPECT_TRUE(host.errorsShown.empty()) << TextToUtf8(dispatchCase.command);
+    std::map<Text, Text> seen;
+    for (const auto& [name, value] : dispatchCase.expected) seen[name] = GetVariable(name);
+    return seen;
+  }
+
+#if defined(_WIN32)
+  void WriteFile(TextView name, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(WideCopy(folder_ + Text(name))), std::ios::binary) << bytes;
+  }
+  void RemoveScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(WideCopy(folder_)), ignored);
+  }
+  Text folder_;
+#else
+  FakeCommandSystem fakeSystem_;
+  MemoryRegistry memoryRegistry_;
+#endif
+  CommandSystem* system_ = nullptr;
+  RegistryAccess* registry_ = nullptr;
+};
+
+TEST_F(Dispatch, EveryBuiltCommandDoesItsOwnWork) {
+  const std::vector<DispatchCase> cases = Cases();
+  for (const CommandRow& row : StandardCommandTable()) {
+    if (row.handler == nullptr) continue;
+    const auto found = std::find_if(cases.begin(), cases.end(), [&](const DispatchCase& c) { return c.command == row.name; });
+    ASSERT_NE(found, cases.end()) << "no dispatch case for the built command " << TextToUtf8(row.name);
+  }
+  for (const DispatchCase& dispatchCase : cases) {
+    SCOPED_TRACE(TextToUtf8(dispatchCase.command));
+    const CommandRow* row = FindCommand(StandardCommandTable(), dispatchCase.command);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->handler, nullptr) << "a dispatch case for a command that is not built";
+    EXPECT_EQ(RunCase(dispatchCase), dispatchCase.expected);
+  }
+}
+
+// A command without a handler is never passed over in silence.
+TEST(NotBuiltCommands, AreLoggedAndEndAStrictRun) {
+  const CommandTable table = StandardCommandTable();
+  const auto notBuilt = std::find_if(table.begin(), table.end(), [](const CommandRow& row) {
+    return !row.IsBuilt() && row.kind == CommandKind::RecordedAction;
+  });
+  ASSERT_NE(notBuilt, table.end());
+  const Text command(notBuilt->name);
+
+  struct Case {
+    TextView abortOnError;
+    RunEnd end;
+    int32_t exitCode;
+    bool afterRuns;
+  };
+  for (const Case& c : {Case{u"TRUE", RunEnd::RuntimeError, kRuntimeErrorExitCode, false},
+                        Case{u"FALSE", RunEnd::Completed, 0, true}}) {
+    SCOPED_TRACE(TextToUtf8(c.abortOnError));
+    TestHost host;
+    ClearAll();
+    EngineState engine;
+    host.ProvideRunSteps(engine);
+    const ScriptImage image = MakeImage(std::vector<Line>{{u"Set Variable", {u"ABORTONERROR", Text(c.abortOnError)}},
+                                                          {command, {u"x", u"y", u"$TARGETDIR$"}},
+                                                          {u"Set Variable", {u"AFTER", u"ran"}}});
+    ScriptRunner runner(image, StandardCommandTable(), host, engine);
+    const RunOutcome outcome = runner.Run(u"C:\\Temp\\qvx1\\setup.msi");
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(GetVariable(u"AFTER") == u"ran", c.afterRuns);
+    const Text logLine = CommandTraceLine(command, u"not available in this build");
+    EXPECT_NE(std::find(host.logLines.begin(), host.logLines.end(), logLine), host.logLines.end());
+    if (c.afterRuns) EXPECT_EQ(GetVariable(u"LASTERROR"), CommandNotAvailableMessage(command));
   }
 }
 
 }  // namespace
-}  // namespace quorvex
+}  // namespace quorvex::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bootstrap/command_table.h"
 #include "engine/compile_check.h"
 #include "engine/variables.h"
 #include "runner_test_support.h"
@@ -21,7 +22,7 @@ Line ForEach(Text variable) { return L(u"For Each", {std::move(variable), u",", 
 
 CompileCheckResult Check(const std::vector<Line>& lines) {
   ClearAll();
-  return CompileScript(MakeImage(lines));
+  return CompileScript(MakeImage(lines), StandardCommandTable());
 }
 
 struct Violation {
@@ -156,7 +157,7 @@ TEST(CompileCheck, DeclaringKeepsExistingValues) {
   ClearAll();
   SetVariable(u"NATIVE_ERROR", u"ABORT", u"Test");
   SetVariable(u"REGRESULT", u"before", u"Test");
-  ASSERT_TRUE(CompileScript(MakeImage({L(u"Read Registry", {u"REGRESULT"})})).succeeded);
+  ASSERT_TRUE(CompileScript(MakeImage({L(u"Read Registry", {u"REGRESULT"})}), StandardCommandTable()).succeeded);
   EXPECT_EQ(GetVariable(u"NATIVE_ERROR"), u"ABORT");
   EXPECT_EQ(GetVariable(u"REGRESULT"), u"before");
 }

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "bootstrap/script_reader.h"
+#include "bootstrap/command_table.h"
 #include "engine/engine_error.h"
+#include "engine/script/script_reader.h"
 #include "engine/variables.h"
 
 namespace quorvex::testing {
@@ -48,9 +49,14 @@ std::vector<CommandRow> BuildTestTable() {
   for (CommandRow& row : rows) {
     if (row.name == u"Set Variable") row.handler = TestSetVariable;
   }
-  rows.push_back(CommandRow{u"Count", TestCount});
-  rows.push_back(CommandRow{u"Trace", TestTrace});
-  rows.push_back(CommandRow{u"Fail", TestFail});
+  for (const auto& [name, handler] : {std::pair<TextView, CommandHandler>{u"Count", TestCount},
+                                      {u"Trace", TestTrace},
+                                      {u"Fail", TestFail}}) {
+    CommandRow row;
+    row.name = name;
+    row.handler = handler;
+    rows.push_back(row);
+  }
   return rows;
 }
 
@@ -117,6 +123,7 @@ RunResult RunScript(const ScriptImage& image, TestHost& host, TCommandLineLists 
   ClearAll();
   CommandLineLists() = std::move(commandLine);
   EngineState engine;
+  host.ProvideRunSteps(engine);
   ScriptRunner runner(image, TestCommandTable(), host, engine);
   RunResult result;
   result.outcome = runner.Run(u"C:\\Temp\\qvx1\\setup.msi");

@@ -6,13 +6,14 @@
 #include <initializer_list>
 #include <vector>
 
-#include "bootstrap/script_image.h"
-#include "bootstrap/script_writer.h"
 #include "engine/command_table.h"
 #include "engine/runner.h"
 #include "engine/runner_host.h"
-#include "engine/text.h"
+#include "engine/runner_services.h"
+#include "engine/script/script_image.h"
+#include "engine/script/script_writer.h"
 #include "engine/variables.h"
+#include "platform/text.h"
 
 namespace quorvex::testing {
 
@@ -41,7 +42,9 @@ ScriptImage MakeImage(const std::vector<Line>& lines);
 //   "Fail"         throws EEngineError with expanded P1
 const std::vector<CommandRow>& TestCommandTable();
 
-class TestHost : public RunnerHost {
+// The runner's host and the subsystems' run steps, recording what the runner
+// asks of them.
+class TestHost : public RunnerHost, public LanguageSteps, public EngineCacheSteps, public InstallerProperties {
  public:
   TestHost();
 
@@ -63,14 +66,25 @@ class TestHost : public RunnerHost {
   void SetInstallerProperty(TextView name, TextView value) override {
     installerProperties.emplace_back(Text(name) + u"=" + Text(value));
   }
+  void ResetTranslations() override {}
   bool ChooseLanguage() override { return !cancelLanguage; }
   Text LoadLanguage(TextView language) override {
     languagesLoaded.emplace_back(language);
     return Text(language);
   }
+  void BootStrap(const ScriptImage& image) override { RunFirstRunBootStrap(image); }
+  void ApplyPatchSetup() override {}
   bool OverrideEngineCache(TextView folder) override {
     cacheOverrides.emplace_back(folder);
     return cacheOverrideWorks;
+  }
+  void RefreshCachePaths() override {}
+
+  // Provides the run steps above in engine's services.
+  void ProvideRunSteps(EngineState& engine) {
+    engine.services.Provide<LanguageSteps>(this);
+    engine.services.Provide<EngineCacheSteps>(this);
+    engine.services.Provide<InstallerProperties>(this);
   }
   void ExitScript(bool singleInstance) override {
     ++exitScriptSteps;

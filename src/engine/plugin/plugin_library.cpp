@@ -1,6 +1,6 @@
 #include "engine/plugin/plugin_library.h"
 
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -17,7 +17,7 @@ Text SystemErrorText(DWORD error) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
       reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  Text text = length ? TextFromWide(buffer, length) : Text();
+  Text text = length ? FromWide(buffer, length) : Text();
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
   return text;
@@ -64,7 +64,7 @@ PluginLibrary LoadPluginLibrary(TextView path, Text& error) {
   }
   // The plug-in's own folder is searched first for the libraries it needs,
   // not the engine's, so a plug-in can bring its dependencies along.
-  HMODULE module = LoadLibraryExW(WidePointer(fullPath), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE module = LoadLibraryExW(Wide(fullPath), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module) {
     const DWORD code = GetLastError();
     error = u"Plug-in library could not be loaded: " + fullPath + u" (error " + IntToText(code) + u": " +

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "engine/text.h"
+#include "platform/text.h"
 #include "quorvex_plugin.h"
 
 namespace quorvex {

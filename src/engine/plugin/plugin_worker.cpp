@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/variables.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -18,7 +18,7 @@ int QVX_PLUGIN_API WideProgress(void* context, int percent, const wchar_t* text)
   auto* state = static_cast<PluginWorkerState*>(context);
   if (state->givenUp.load()) return QVX_PROGRESS_STOP;
   if (text) {
-    const Text converted = TextFromWide(text);
+    const Text converted = FromWide(text);
     ReportPluginProgress(percent, &converted);
   } else {
     ReportPluginProgress(percent, nullptr);

@@ -10,7 +10,7 @@
 
 #include "engine/plugin/crash_guard.h"
 #include "engine/plugin/plugin_library.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -35,7 +35,7 @@ Text FormattedText(Format format) {
   std::wstring buffer(static_cast<size_t>(length), L'\0');
   const int written = format(buffer.data(), length);
   if (written <= 0) return Text();
-  return TextFromWide(buffer.data(), static_cast<size_t>(written - 1));
+  return FromWide(buffer.data(), static_cast<size_t>(written - 1));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/runner_host.h"
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

@@ -1,6 +1,6 @@
 #include "engine/windows/engine_message_box.h"
 
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -8,7 +8,7 @@ int ShowEngineMessageBox(HWND owner, TextView text, TextView caption, UINT flags
   const Text message(text);
   const Text title(caption);
   const UINT modality = owner == nullptr ? MB_TASKMODAL : MB_APPLMODAL;
-  return MessageBoxW(owner, WidePointer(message), WidePointer(title), flags | modality | MB_SETFOREGROUND);
+  return MessageBoxW(owner, Wide(message), Wide(title), flags | modality | MB_SETFOREGROUND);
 }
 
 }  // namespace quorvex

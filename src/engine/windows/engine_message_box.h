@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

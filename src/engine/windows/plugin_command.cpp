@@ -2,13 +2,13 @@
 // folder and run through the plug-in host; a cancel during the call follows
 // the cancellation rules of a waiting command.
 #include "engine/engine_error.h"
-#include "engine/plugin_host.h"
+#include "engine/plugin/plugin_host.h"
 #include "engine/runner_state.h"
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
 #include "engine/windows/engine_message_box.h"
 #include "engine/windows/windows_runner_host.h"
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 constexpr TextView kSourcesNotFound = u"Original setup sources required to complete operation, sources not found";
 
 bool IsExistingFile(const Text& path) {
-  const DWORD attributes = GetFileAttributesW(WidePointer(path));
+  const DWORD attributes = GetFileAttributesW(Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

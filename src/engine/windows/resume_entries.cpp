@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "engine/windows/registry_key.h"
-#include "media/wide_text.h"
+#include "platform/registry_key.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -14,8 +14,8 @@ int DeleteResumeEntries(TextView valueName) {
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     for (const wchar_t* path : {kRunOnceKeyPath, kRunKeyPath}) {
       for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        const RegistryKey key(root, path, KEY_SET_VALUE | view);
-        if (key.IsOpen() && RegDeleteValueW(key.Get(), WidePointer(name)) == ERROR_SUCCESS) ++deleted;
+        const RegistryKey key = RegistryKey::Open(root, path, KEY_SET_VALUE | view);
+        if (key.IsOpen() && RegDeleteValueW(key.Get(), Wide(name)) == ERROR_SUCCESS) ++deleted;
       }
     }
   }

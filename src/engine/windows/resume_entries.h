@@ -2,7 +2,7 @@
 // removed when the setup starts again.
 #pragma once
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

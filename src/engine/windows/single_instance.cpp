@@ -1,6 +1,6 @@
 #include "engine/windows/single_instance.h"
 
-#include "media/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 
@@ -14,12 +14,12 @@ SingleInstanceMarker::Outcome SingleInstanceMarker::Acquire(TextView path) {
   // CREATE_NEW decides "exists" and "create" in one step, so two setups
   // started together cannot both take the marker. Others may read or delete
   // it; the delete-on-close flag removes it with the last handle.
-  handle_ = CreateFileW(WidePointer(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+  handle_ = CreateFileW(Wide(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (handle_ != INVALID_HANDLE_VALUE) return Outcome::Acquired;
   const DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-      GetFileAttributesW(WidePointer(file)) != INVALID_FILE_ATTRIBUTES) {
+      GetFileAttributesW(Wide(file)) != INVALID_FILE_ATTRIBUTES) {
     return Outcome::AlreadyRunning;
   }
   return Outcome::Unavailable;

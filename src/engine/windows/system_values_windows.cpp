@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/windows/module_handle.h"
-#include "engine/windows/registry_key.h"
-#include "media/wide_text.h"
+#include "platform/module_handle.h"
+#include "platform/registry_key.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -28,7 +28,7 @@ Text ReadTextValue(HKEY key, const wchar_t* name) {
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return Text();
     size_t length = bytes / sizeof(wchar_t);
     while (length > 0 && buffer[length - 1] == L'\0') --length;
-    return TextFromWide(buffer.data(), length);
+    return FromWide(buffer.data(), length);
   }
   return Text();
 }
@@ -61,7 +61,7 @@ bool InAdministratorsGroup() {
 
 RegisteredUser ReadRegisteredUser() {
   // KEY_WOW64_64KEY is ignored by 32-bit Windows, which has one view.
-  const RegistryKey key(HKEY_LOCAL_MACHINE, kWindowsVersionKey, KEY_QUERY_VALUE | KEY_WOW64_64KEY);
+  const RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, kWindowsVersionKey, KEY_QUERY_VALUE | KEY_WOW64_64KEY);
   if (!key.IsOpen()) return RegisteredUser{};
   return RegisteredUser{ReadTextValue(key.Get(), L"RegisteredOwner"),
                         ReadTextValue(key.Get(), L"RegisteredOrganization")};

@@ -3,7 +3,7 @@
 // USERCOMPANY), administrator rights (ALLUSERS) and glass (GLASS).
 #pragma once
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

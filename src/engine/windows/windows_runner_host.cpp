@@ -9,18 +9,13 @@
 #include "engine/windows/resume_entries.h"
 #include "engine/windows/system_values_windows.h"
 #include "engine/windows/wizard_caption.h"
-#include "wizard/cancel_rules.h"
+#include "engine/workers/cancel_rules.h"
 
 namespace quorvex {
 
 WindowsRunnerHost::WindowsRunnerHost(SystemValues startup, EngineState& engine)
     : startup_(std::move(startup)), engine_(engine) {
   ExecutionLog().SetPath(startup_.logPath);
-  engine_.display = this;
-}
-
-WindowsRunnerHost::~WindowsRunnerHost() {
-  if (engine_.display == this) engine_.display = nullptr;
 }
 
 void WindowsRunnerHost::ShowSetupCancelled() {

@@ -8,11 +8,11 @@
 
 #include <windows.h>
 
-#include "commands/command_services.h"
 #include "engine/command_context.h"
 #include "engine/runner_host.h"
-#include "engine/text.h"
 #include "engine/windows/single_instance.h"
+#include "engine/workers/waiting_display.h"
+#include "platform/text.h"
 
 namespace quorvex {
 
@@ -21,9 +21,9 @@ class WindowsRunnerHost : public RunnerHost, public WaitingDisplay {
   // startup holds what the start-up sequence worked out (folders, switches,
   // log path); the host adds what it reads from the machine. The execution
   // log follows startup.logPath from here on.
-  // It is also the engine's waiting display (engine.display) while it exists.
+  // Until the wizard exists it is also the waiting display the start-up
+  // sequence provides to the engine's services.
   WindowsRunnerHost(SystemValues startup, EngineState& engine);
-  ~WindowsRunnerHost() override;
   WindowsRunnerHost(const WindowsRunnerHost&) = delete;
   WindowsRunnerHost& operator=(const WindowsRunnerHost&) = delete;
 

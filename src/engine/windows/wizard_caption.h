@@ -2,7 +2,7 @@
 // message boxes.
 #pragma once
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex {
 

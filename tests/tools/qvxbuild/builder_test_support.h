@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 #include "qvxbuild/core/random_source.h"
 #include "qvxbuild/core/source_files.h"
 

@@ -12,9 +12,9 @@
 #include <set>
 
 #include "archive/qvx_archive.h"
-#include "bootstrap/script_image.h"
-#include "bootstrap/script_reader.h"
 #include "bootstrap/setup_image.h"
+#include "engine/script/script_image.h"
+#include "engine/script/script_reader.h"
 #include "tests/tools/qvxbuild/builder_test_support.h"
 
 namespace quorvex::builder {

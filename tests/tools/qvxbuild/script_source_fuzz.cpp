@@ -1,8 +1,8 @@
 // The script source compiler on arbitrary text: it either reports faults
 // (each with a message) or gives a script that the engine's writer accepts
 // and its reader reads back with the same commands and parameters.
-#include "bootstrap/script_image.h"
-#include "bootstrap/script_reader.h"
+#include "engine/script/script_image.h"
+#include "engine/script/script_reader.h"
 #include "qvxbuild/core/setup_compiler.h"
 #include "tests/tools/qvxbuild/builder_test_support.h"
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "bootstrap/script_image.h"
-#include "bootstrap/script_reader.h"
 #include "bootstrap/setup_image.h"
 #include "engine/engine_error.h"
+#include "engine/script/script_image.h"
+#include "engine/script/script_reader.h"
 #include "qvxbuild/core/setup_compiler.h"
 #include "qvxbuild/core/setup_image_composer.h"
 #include "tests/tools/qvxbuild/builder_test_support.h"

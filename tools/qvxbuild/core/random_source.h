@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex::builder {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "bootstrap/script_writer.h"
+#include "engine/script/script_writer.h"
 #include "qvxbuild/core/random_source.h"
 #include "qvxbuild/core/source_error.h"
 #include "qvxbuild/core/source_files.h"

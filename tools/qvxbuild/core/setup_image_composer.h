@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "bootstrap/script_writer.h"
+#include "engine/script/script_writer.h"
 
 namespace quorvex::builder {
 

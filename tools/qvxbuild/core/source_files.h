@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex::builder {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 #include "qvxbuild/core/source_cursor.h"
 #include "qvxbuild/core/source_error.h"
 #include "qvxbuild/core/source_files.h"

@@ -1,8 +1,8 @@
 #include "qvxbuild/windows/archive_library.h"
 
 #include "archive/qvx_archive.h"
+#include "platform/wide_text.h"
 #include "qvxbuild/windows/file_operations.h"
-#include "qvxbuild/windows/wide_text.h"
 
 namespace quorvex::builder {
 

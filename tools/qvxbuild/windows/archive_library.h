@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex::builder {
 

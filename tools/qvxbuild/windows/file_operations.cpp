@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/find_handle.h"
-#include "qvxbuild/windows/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace quorvex::builder {
 namespace {

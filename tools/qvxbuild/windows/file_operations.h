@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex::builder {
 
@@ -23,6 +23,8 @@ bool RemoveTree(const Text& path);
 bool MoveReplacing(const Text& from, const Text& to, Text& error);
 // The system's message for an error code, with the code.
 Text SystemMessage(unsigned long code);
+// "/" made "\" for Win32 paths.
+Text WindowsPath(TextView path);
 // The folder of this program, with a trailing backslash.
 Text ProgramFolder();
 // The folder below the user's temporary folder that keeps the 7z.dll of

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/wide_text.h"
 #include "qvxbuild/windows/setup_builder.h"
-#include "qvxbuild/windows/wide_text.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int wmain(int argc, wchar_t** argv) {
       {u"--archive-library", &options.archiveLibraryPath},
   };
   for (int i = 1; i < argc; ++i) {
-    const Text argument = quorvex::builder::FromWide(argv[i]);
+    const Text argument = quorvex::FromWide(argv[i]);
     if (argument == u"--help" || argument == u"-h") return Usage(Text());
     if (argument.size() > 2 && argument.compare(0, 2, u"--") == 0) {
       const Option* option = nullptr;
@@ -59,7 +59,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       if (option == nullptr) return Usage(u"unknown option " + argument);
       if (i + 1 >= argc) return Usage(argument + u" needs a value");
-      *option->value = quorvex::builder::FromWide(argv[++i]);
+      *option->value = quorvex::FromWide(argv[++i]);
       continue;
     }
     if (!options.sourcePath.empty()) return Usage(u"more than one script source given");

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/wide_text.h"
 #include "qvxbuild/core/random_source.h"
 #include "qvxbuild/windows/file_operations.h"
-#include "qvxbuild/windows/wide_text.h"
 
 namespace quorvex::builder {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 
 namespace quorvex::builder {
 

@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "engine/engine_error.h"
+#include "platform/wide_text.h"
 #include "qvxbuild/core/payload_layout.h"
 #include "qvxbuild/core/setup_compiler.h"
 #include "qvxbuild/core/setup_image_composer.h"
 #include "qvxbuild/windows/archive_library.h"
 #include "qvxbuild/windows/file_operations.h"
 #include "qvxbuild/windows/output_staging.h"
-#include "qvxbuild/windows/wide_text.h"
 
 namespace quorvex::builder {
 namespace {

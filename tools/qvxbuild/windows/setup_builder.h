@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/text.h"
+#include "platform/text.h"
 #include "qvxbuild/core/random_source.h"
 
 namespace quorvex::builder {
