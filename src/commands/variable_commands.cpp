@@ -52,6 +52,10 @@ void RefreshProgress(EngineState& engine) {
 // Variables whose assignment also drives the engine.
 void ApplySpecialVariable(EngineState& engine, TextView name, TextView value) {
   if (EqualsIgnoreCase(name, u"ABORT")) {
+    // The origin is the engine's own spelling of this "trick" (setting ABORT
+    // cancels) and is kept letter for letter: origins are compared as exact
+    // texts (the command-line protection does), and logs and tools written
+    // against earlier engines look for this one.
     AssignVariable(u"ZARP_IsCancelled", value, u"Set Variable Tricke");
   } else if (EqualsIgnoreCase(name, u"ZARP_TIMEOUT")) {
     int32_t seconds = 0;
