@@ -21,7 +21,6 @@
 namespace quorvex {
 namespace {
 
-
 // The attributes of what path names, a symbolic link followed to its target;
 // INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD TargetAttributes(const Text& path) {

@@ -11,7 +11,6 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
 
-
 Text FolderOf(const Text& path) {
   const size_t slash = path.find_last_of(u"\\/");
   if (slash == Text::npos) return u".";

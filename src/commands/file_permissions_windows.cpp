@@ -9,7 +9,6 @@
 namespace quorvex {
 namespace {
 
-
 // A file's or folder's security through its open handle.
 class FileSecurity final : public ObjectSecurity {
  public:

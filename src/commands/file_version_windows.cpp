@@ -10,7 +10,6 @@ namespace {
 
 constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
 
-
 }  // namespace
 
 VersionQuadruple FileVersionQuadruple(const Text& path) {

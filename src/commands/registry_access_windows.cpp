@@ -24,8 +24,6 @@ constexpr DWORD kNameCapacity = 16384;
 // A value that keeps growing between reads is given up after this many tries.
 constexpr int kReadAttempts = 8;
 
-
-
 // The flag of the selected view alone, for calls that take it separately.
 REGSAM ViewFlag(const SelectRegistryView& view) { return view.Access(0) & (KEY_WOW64_32KEY | KEY_WOW64_64KEY); }
 

@@ -13,9 +13,6 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16"
 // Room the engine gives expanded environment texts.
 constexpr DWORD kEnvironmentCapacity = 266240;
 
-
-
-
 // Calls a Windows function of the (buffer, size) -> length kind, growing the
 // buffer when the result did not fit; "" when the call fails.
 template <typename Call>

@@ -11,7 +11,6 @@
 
 namespace quorvex::testing {
 
-
 // A fresh folder below the system's temporary folder; its path ends with a
 // backslash.
 class ScratchFolder {

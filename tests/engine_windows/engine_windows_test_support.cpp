@@ -39,7 +39,6 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM message) {
 
 }  // namespace
 
-
 RegistryValueOverride::RegistryValueOverride(HKEY root, std::wstring path, REGSAM view, std::wstring name,
                                              DWORD type, std::vector<BYTE> data)
     : root_(root), path_(std::move(path)), view_(view), name_(std::move(name)) {

@@ -18,7 +18,6 @@
 
 namespace quorvex::testing {
 
-
 // A registry value set (or deleted, for REG_NONE or no text) for the life of the
 // object; the value as it was, or its absence, is restored afterwards.
 class RegistryValueOverride {

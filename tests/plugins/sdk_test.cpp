@@ -48,7 +48,6 @@ TEST_F(SamplePluginTest, RefusesAnEmptyParameter) {
   EXPECT_FALSE(VariableExists(u"SAMPLE_PATH"));
 }
 
-
 TEST(SdkCommaText, AgreesWithTheEngine) {
   const std::vector<std::vector<Text>> lists = {
       {},

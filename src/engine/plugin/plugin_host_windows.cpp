@@ -21,7 +21,6 @@ constexpr DWORD kWaitStepMilliseconds = 50;
 
 enum class WaitEnd { WorkerEnded, GivenUp };
 
-
 std::string ToAnsi(TextView text) {
   if (text.empty()) return std::string();
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
