@@ -49,7 +49,7 @@ std::optional<int64_t> ParseCurrency(const std::string& text) {
     digits.resize(keep);
   }
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.empty()) digits = "0";
+  if (digits.empty()) digits.push_back('0');
   if (digits.size() > 19) return std::nullopt;
   int64_t value = 0;
   if (!ParseInt64(AsciiText((negative ? "-" : "") + digits), value)) return std::nullopt;
