@@ -34,8 +34,19 @@ std::string_view FormValueTypeName(FormValueType type) {
 
 bool IsKnownFormValueType(uint8_t tag) { return tag < std::size(kTypeNames); }
 
-bool FormValue::operator==(const FormValue&) const = default;
-bool FormObject::operator==(const FormObject&) const = default;
+// Written out rather than defaulted: the recursion through the vectors of
+// values crashes some compilers' defaulted comparisons.
+bool FormValue::operator==(const FormValue& other) const {
+  return type == other.type && integer == other.integer && floatBytes == other.floatBytes && bytes == other.bytes &&
+         text == other.text && setElements == other.setElements && list == other.list &&
+         collection == other.collection;
+}
+
+bool FormObject::operator==(const FormObject& other) const {
+  return className == other.className && name == other.name && filerFlags == other.filerFlags &&
+         childPositionType == other.childPositionType && childPosition == other.childPosition &&
+         properties == other.properties && children == other.children;
+}
 
 bool FormValue::IsInteger() const {
   return type == FormValueType::Int8 || type == FormValueType::Int16 || type == FormValueType::Int32 ||

@@ -307,6 +307,19 @@ TEST(DialogText, PrintsInTheLayoutOfFormFiles) {
   EXPECT_EQ(ParseDialogText(PrintDialogText(root, Latin1)), CanonicalDialogTree(root, Latin1));
 }
 
+TEST(DialogText, DoublesPrintAsTheExtendedOfTheSameValue) {
+  // "0.1" is the shortest text of the double nearest 0.1, but as an
+  // Extended it is nearer 0.1 still: the text must carry more digits.
+  FormObject root;
+  root.className = u"TX";
+  root.properties = {{u"Ratio", FloatOf(FormValueType::Double, 0.1)}};
+  const FormObject compiled = ParseDialogText(PrintDialogText(root, Latin1));
+  EXPECT_EQ(compiled, CanonicalDialogTree(root, Latin1));
+  ASSERT_EQ(compiled.properties.at(0).value.type, FormValueType::Extended);
+  EXPECT_EQ(compiled.properties[0].value.FloatValue(), 0.1);
+  EXPECT_NE(compiled.properties[0].value, ExtendedOf(0.1L));
+}
+
 TEST(DialogText, ValuesWithoutATextFormAreRefusedNamingTheProperty) {
   FormObject root;
   root.className = u"TPage";

@@ -129,7 +129,9 @@ class DialogPrinter {
         return FloatText(FormatExtended(bytes), u"");
       }
       case FormValueType::Double:
-        return FloatText(FormatDouble(LittleEndian(value.floatBytes.data(), 8)), u"");
+        // The text form has no 64-bit float: the text must give the Extended
+        // of the same value, which the shortest text for a double need not.
+        return FloatText(FormatExtended(ExtendedFromDouble(LittleEndian(value.floatBytes.data(), 8))), u"");
       case FormValueType::Date:
         return FloatText(FormatDouble(LittleEndian(value.floatBytes.data(), 8)), u"d");
       case FormValueType::Single:
