@@ -324,6 +324,21 @@ TEST(FormStreamReader, RefusesDamagedDefinitionsSayingWhatAndWhere) {
   }
 }
 
+TEST(FormStreamReader, ReadsNestingUpToTheLimit) {
+  FormObject root = ReadDialogDefinition(Nested(kMaxFormNesting, false));
+  int depth = 1;
+  for (const FormObject* object = &root; !object->children.empty(); object = &object->children[0]) ++depth;
+  EXPECT_EQ(depth, kMaxFormNesting);
+  // A property of the root is one level down: lists may open 63 more.
+  root = ReadDialogDefinition(Nested(kMaxFormNesting - 1, true));
+  depth = 0;
+  for (const FormValue* value = &root.properties.at(0).value; value != nullptr && value->type == FormValueType::List;
+       value = value->list.empty() ? nullptr : &value->list[0]) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, kMaxFormNesting - 1);
+}
+
 TEST(FormStreamReader, ReadsEveryRealBinaryForm) {
   for (const testing::CorpusBinary& form : testing::kReadableCorpusBinaries) {
     SCOPED_TRACE(form.file);

@@ -221,6 +221,20 @@ TEST(DialogText, FaultsAreReportedWithLineAndColumn) {
   }
 }
 
+TEST(DialogText, NestingUpToTheReadersLimitCompilesAndReadsBack) {
+  // The compiler counts levels as the engine's reader does: what it takes,
+  // the reader takes.
+  const auto lists = [](int depth) {
+    return "object X: TX\n  P = " + std::string(static_cast<size_t>(depth), '(') +
+           std::string(static_cast<size_t>(depth), ')') + "\nend\n";
+  };
+  const FormObject deepest = ParseDialogText(Utf8ToText(lists(kMaxFormNesting - 1)));
+  EXPECT_EQ(ReadDialogDefinition(WriteDialogDefinition(deepest)), deepest);
+  const FormObject deepestObjects = ParseDialogText(Utf8ToText(Nested(kMaxFormNesting)));
+  EXPECT_EQ(ReadDialogDefinition(WriteDialogDefinition(deepestObjects)), deepestObjects);
+  EXPECT_THROW(ParseDialogText(Utf8ToText(lists(kMaxFormNesting))), DialogTextError);
+}
+
 TEST(DialogText, FloatsPrintAsTheShortestTextThatGivesTheSameBits) {
   const std::vector<std::pair<long double, std::string>> extended = {
       {1.5L, "1.5"},

@@ -14,11 +14,18 @@ namespace quorvex::builder {
 namespace {
 
 Text DecodeAnsiCodePage(std::string_view bytes) {
-  if (bytes.empty()) return Text();
-  const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), length);
-  return FromWide(wide);
+  // The conversion takes int lengths: a string past 1 GiB goes piece by piece.
+  constexpr size_t kPiece = size_t{1} << 30;
+  Text text;
+  for (size_t start = 0; start < bytes.size(); start += kPiece) {
+    const std::string_view piece = bytes.substr(start, kPiece);
+    const int size = static_cast<int>(piece.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, piece.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, piece.data(), size, wide.data(), length);
+    text += FromWide(wide);
+  }
+  return text;
 }
 
 }  // namespace
