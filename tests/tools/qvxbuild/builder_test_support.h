@@ -78,12 +78,27 @@ namespace quorvex::builder::testing {
 
 // A small project that uses every part of the source format: all sections,
 // an include script that includes another, a commented-out line, a label,
-// tricky parameters, payload blocks for a file command, a plug-in command
-// and a web media block.
+// tricky parameters, payload blocks for a file command, a plug-in command,
+// a web media block and a dialog in text form with its rules file.
 struct SampleFile {
   std::string path;  // below the project's parent folder
   std::string bytes;
 };
+
+// The dialog of the sample project, in text form.
+inline const std::string kSampleWelcomeDialog =
+    "object Welcome: TForm\r\n"
+    "  Caption = '$TITLE$ Setup'\r\n"
+    "  object Agree: TRzCheckBox\r\n"
+    "    Caption = 'I agree'\r\n"
+    "    Hint = 'AGREED'\r\n"
+    "  end\r\n"
+    "  object Next: TButton\r\n"
+    "    Caption = '&Next >'\r\n"
+    "    Enabled = False\r\n"
+    "    Tag = 1\r\n"
+    "  end\r\n"
+    "end\r\n";
 
 inline std::vector<SampleFile> SampleProject() {
   return {
@@ -141,7 +156,10 @@ inline std::vector<SampleFile> SampleProject() {
        "  from payload\r\n"
        "  file app.exe\r\n"
        "}\r\n"
-       "GoTo Label(Start)\r\n"},  // line 54
+       "GoTo Label(Start)\r\n"  // line 54
+       "\r\n"
+       "[dialogs]\r\n"
+       "Welcome = dialogs\\Welcome.dfm\r\n"},
       {"proj/inc/common.qvs",
        "Set Variable(IN_INCLUDE, 1)\n"
        "Include Script(nested.qvs)\n"
@@ -153,7 +171,8 @@ inline std::vector<SampleFile> SampleProject() {
       {"proj/payload/docs/sub/b.txt", "bbbbbbbb"},
       {"proj/payload/docs/\xC3\xBC.txt", "uu"},
       {"proj/payload/magic.dll", "MZ-magic"},
-      {"proj/res/Welcome.dfm", "object Welcome: TForm\r\nend\r\n"},
+      {"proj/dialogs/Welcome.dfm", kSampleWelcomeDialog},
+      {"proj/dialogs/Welcome.dfm.qvxf", "IF (Agree.Checked = True)  THEN  Next.Enabled := True;\r\n"},
       {"proj/res/translations.Map", "map"},
   };
 }

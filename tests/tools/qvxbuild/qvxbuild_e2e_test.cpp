@@ -15,6 +15,9 @@
 #include "bootstrap/setup_image.h"
 #include "engine/script/script_image.h"
 #include "engine/script/script_reader.h"
+#include "qvxbuild/core/dialog_stream_writer.h"
+#include "qvxbuild/core/dialog_text_parser.h"
+#include "qvxbuild/core/dialog_text_printer.h"
 #include "tests/tools/qvxbuild/builder_test_support.h"
 
 namespace quorvex::builder {
@@ -208,11 +211,14 @@ TEST_F(QvxBuildTool, BuildsTheSetupWithResourcesDataAndArchiveLibrary) {
   EXPECT_EQ(SourcePositionOf(image, 6).file, u"inc\\nested.qvs");
   EXPECT_EQ(IncludeInfoOf(image, 6).depth, 2);
 
-  // The support files at the root of the resource archive.
+  // The support files at the root of the resource archive, with the dialog
+  // compiled from its text and its rules file beside it.
   const std::map<std::wstring, ListedItem> resources = ListArchive(out + L"\\demo.res", nullptr);
-  ASSERT_EQ(resources.size(), 2u);
-  EXPECT_EQ(resources.at(L"Welcome.dfm").size, 28u);
+  ASSERT_EQ(resources.size(), 3u);
   EXPECT_EQ(resources.at(L"translations.Map").size, 3u);
+  EXPECT_EQ(resources.at(L"Welcome.dfm").size,
+            WriteDialogDefinition(ParseDialogText(Utf8ToText(testing::kSampleWelcomeDialog))).size());
+  EXPECT_EQ(resources.at(L"Welcome.dfm.qvxf").size, ReadAll(root_ + L"\\proj\\dialogs\\Welcome.dfm.qvxf").size());
 
   // The data folder: the sources marker, files by header, the plug-in
   // library by name, and the web media block as its archive only.
@@ -270,17 +276,75 @@ TEST_F(QvxBuildTool, AFailedBuildLeavesTheEarlierOutputsAsTheyWere) {
 }
 
 TEST_F(QvxBuildTool, AFailureWhileWritingLeavesNoOutputFolder) {
-  // A support file that cannot be read makes the resource archive fail
-  // after the staging folder (and the output folder) were made.
-  HANDLE locked = CreateFileW((root_ + L"\\proj\\res\\Welcome.dfm").c_str(), GENERIC_READ, 0, nullptr,
+  // A support file that cannot be read makes gathering the resource
+  // archive's files fail after the staging folder (and the output folder)
+  // were made.
+  HANDLE locked = CreateFileW((root_ + L"\\proj\\res\\translations.Map").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
   const std::wstring out = root_ + L"\\new\\out";
   const RunResult run = Build(out);
   CloseHandle(locked);
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_NE(run.output.find("cannot create the archive"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cannot copy"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("translations.Map"), std::string::npos) << run.output;
   EXPECT_FALSE(Exists(out));
+}
+
+TEST_F(QvxBuildTool, DialogFaultsFailTheBuildNamingFileAndLine) {
+  WriteAll(root_ + L"\\proj\\dialogs\\Welcome.dfm", "object Welcome: TForm\r\n  Caption = 'open\r\nend\r\n");
+  // A text form dropped into the resource folder is not compiled.
+  WriteAll(root_ + L"\\proj\\res\\Other.dfm", "object Other: TForm\r\nend\r\n");
+  const std::wstring out = root_ + L"\\out";
+  RunResult run = Build(out);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_NE(run.output.find("proj\\dialogs\\Welcome.dfm(2): a string is not closed before the end of the line "
+                            "(column 18)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(Exists(out));
+
+  WriteAll(root_ + L"\\proj\\dialogs\\Welcome.dfm", testing::kSampleWelcomeDialog);
+  run = Build(out);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_NE(run.output.find("res\\Other.dfm: this dialog definition is not compiled"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(Exists(out));
+}
+
+Text Latin1(std::string_view bytes) {
+  Text text;
+  for (char c : bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return text;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST_F(QvxBuildTool, PrintsDialogDefinitionsAsText) {
+  // A compiled definition with an ANSI string: "\xE9" is the same letter in
+  // the ANSI code page of this machine and in Latin-1.
+  FormObject page = ParseDialogText(Utf8ToText(testing::kSampleWelcomeDialog));
+  page.properties.push_back({u"Hint", FormValue::Bytes(FormValueType::String, "caf\xE9")});
+  WriteAll(root_ + L"\\page.dfm", WriteDialogDefinition(page));
+  RunResult run = RunBuilder(root_, {L"--print-dialog", L"page.dfm"});
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_EQ(WithoutCarriageReturns(run.output), TextToUtf8(PrintDialogText(page, Latin1)));
+  EXPECT_NE(run.output.find("Hint = 'caf'#233"), std::string::npos) << run.output;
+
+  // Text is compiled first, so faults come out with their line.
+  run = RunBuilder(root_, {L"--print-dialog", L"proj\\dialogs\\Welcome.dfm"});
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("  object Next: TButton"), std::string::npos) << run.output;
+  WriteAll(root_ + L"\\bad.txt", "object Bad: TForm\r\n  Tag = 1.\r\nend\r\n");
+  run = RunBuilder(root_, {L"--print-dialog", L"bad.txt"});
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_NE(run.output.find("bad.txt(2): a number runs into \".\" (column 10)"), std::string::npos) << run.output;
+
+  EXPECT_EQ(RunBuilder(root_, {L"--print-dialog", L"page.dfm", L"proj\\setup.qvs"}).exitCode, 2u);
+  EXPECT_EQ(RunBuilder(root_, {L"--print-dialog", L"missing.dfm"}).exitCode, 1u);
 }
 
 TEST_F(QvxBuildTool, CommandLineFaultsGiveUsage) {

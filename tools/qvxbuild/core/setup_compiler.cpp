@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/value_helpers.h"
+#include "qvxbuild/core/dialog_source.h"
 #include "qvxbuild/core/password_scrambling.h"
 #include "qvxbuild/core/payload_layout.h"
 #include "qvxbuild/core/source_parser.h"
@@ -17,6 +18,9 @@ constexpr TextView kRecordedCommands[] = {
     u"Control Service",   u"Configure Service",    u"Configure Service Failure",
     u"Install Service",   u"Create ODBC DSN",      u"Install ODBC Driver",
 };
+
+constexpr TextView kDisplayDialog = u"Display Dialog";
+constexpr TextView kDialogRulesExtension = u".qvxf";
 
 constexpr TextView kPublisherKeys[] = {u"publisher", u"contact", u"help link", u"update link", u"comments", u"version"};
 
@@ -36,6 +40,7 @@ class SetupCompiler {
     ReadComponentsSection(source.components);
     ReadWebMediaSection(source.webMedia);
     ReadMediaList(source.mediaList);
+    ReadDialogsSection(source.dialogs);
     CompileLines(source.lines);
     for (const Text& name : componentOrder_) {
       setup_.script.componentPairs.push_back(name);
@@ -222,6 +227,35 @@ class SetupCompiler {
     }
   }
 
+  // "NAME = path": the dialog's definition (text, or already compiled),
+  // relative to the script source; a rules file beside it ("<path>.qvxf")
+  // goes with it.
+  void ReadDialogsSection(const std::vector<SectionEntry>& entries) {
+    std::map<Text, int> seen;
+    for (const SectionEntry& entry : entries) {
+      SectionEntry keyed = entry;
+      keyed.key = UpperText(entry.name);
+      Text path;
+      if (!FirstTime(keyed, seen) || !OneLineValue(entry, path)) continue;
+      if (!IsLegalFileName(entry.name)) {
+        Report(entry.file, entry.line, u"the dialog name \"" + entry.name + u"\" must be a legal file name");
+        continue;
+      }
+      const Text source = JoinPath(FolderOf(SlashPath(entry.file)), SlashPath(path));
+      const std::optional<std::string> bytes = files_.ReadFile(source);
+      if (!bytes) {
+        Report(entry.file, entry.line, u"the dialog definition \"" + path + u"\" cannot be read");
+        continue;
+      }
+      std::vector<SourceError> faults;
+      std::optional<std::string> definition = CompileDialogSource(*bytes, source, faults);
+      for (SourceError& fault : faults) Report(fault.file, fault.line, std::move(fault.message));
+      if (!definition) continue;
+      setup_.dialogs.push_back(
+          CompiledDialog{entry.name, std::move(*definition), files_.ReadFile(source + Text(kDialogRulesExtension))});
+    }
+  }
+
   void CompileLines(const std::vector<ParsedLine>& lines) {
     CompiledScript& script = setup_.script;
     script.revisionCode = NewGuidText(random_);
@@ -238,6 +272,10 @@ class SetupCompiler {
       line.sourceLine = parsed.line - 1;
       line.includeDepth = parsed.includeDepth;
       line.returnVariable = parsed.returnVariable;
+      if (!parsed.commentedOut && parsed.command == kDisplayDialog && !parsed.parameters.empty() &&
+          !parsed.parameters[0].empty()) {
+        setup_.dialogReferences.push_back(DialogReference{parsed.parameters[0], parsed.file, parsed.line});
+      }
       const bool plugin = IsPluginCommand(parsed.command);
       if (!parsed.commentedOut && (IsRecordedCommand(parsed.command) || (parsed.payload && !plugin))) {
         // A short hexadecimal identifier, unique in the script.

@@ -26,11 +26,28 @@ struct WebMediaBlock {
   Text password;    // as the author wrote it
 };
 
+// A dialog of [dialogs], compiled: the resource archive carries it as
+// "<name>.dfm", and its rules file as "<name>.dfm.qvxf".
+struct CompiledDialog {
+  Text name;
+  std::string definition;            // the definition file the engine reads
+  std::optional<std::string> rules;  // the source's rules file ("<source>.qvxf"), as it is
+};
+
+// A dialog an active script line shows ("Display Dialog", parameter 1).
+struct DialogReference {
+  Text name;
+  Text file;
+  int line = 0;
+};
+
 struct CompiledSetup {
   CompiledScript script;
   std::vector<PayloadFile> payload;
   std::vector<WebMediaBlock> webMediaBlocks;  // declared blocks, "offline" excluded
   Text resourceFolder;  // support files for the resource archive ("/" separated), "" when not named
+  std::vector<CompiledDialog> dialogs;
+  std::vector<DialogReference> dialogReferences;
 };
 
 struct BuildResult {

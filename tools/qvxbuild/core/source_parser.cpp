@@ -7,7 +7,9 @@
 namespace quorvex::builder {
 namespace {
 
-enum class Section { kNone, kSkipped, kSetup, kPublisher, kSettings, kComponents, kWebMedia, kMediaList, kScript };
+enum class Section {
+  kNone, kSkipped, kSetup, kPublisher, kSettings, kComponents, kWebMedia, kMediaList, kDialogs, kScript
+};
 
 struct SectionName {
   TextView name;
@@ -17,7 +19,7 @@ struct SectionName {
 constexpr SectionName kSections[] = {
     {u"setup", Section::kSetup},         {u"publisher", Section::kPublisher},   {u"settings", Section::kSettings},
     {u"components", Section::kComponents}, {u"web media", Section::kWebMedia}, {u"media list", Section::kMediaList},
-    {u"script", Section::kScript},
+    {u"dialogs", Section::kDialogs},       {u"script", Section::kScript},
 };
 
 // Lower case with runs of blanks made one space, for section and key names.
@@ -135,6 +137,8 @@ class SourceParser {
         return ParseEntry(cursor, unit, result_.components, true);
       case Section::kWebMedia:
         return ParseEntry(cursor, unit, result_.webMedia, false);
+      case Section::kDialogs:
+        return ParseEntry(cursor, unit, result_.dialogs, false);
       case Section::kMediaList: {
         ListEntry entry{{}, unit.file, cursor.Line()};
         entry.values = ReadValueList(cursor);

@@ -60,7 +60,7 @@ struct ListEntry {
 
 struct ParsedSource {
   std::vector<ParsedLine> lines;
-  std::vector<SectionEntry> setup, publisher, settings, components, webMedia;
+  std::vector<SectionEntry> setup, publisher, settings, components, webMedia, dialogs;
   std::vector<ListEntry> mediaList;
 };
 

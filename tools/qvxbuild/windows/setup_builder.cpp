@@ -7,6 +7,7 @@
 #include "platform/wide_text.h"
 #include "qvxbuild/core/payload_layout.h"
 #include "qvxbuild/core/setup_compiler.h"
+#include "qvxbuild/core/setup_dialogs.h"
 #include "qvxbuild/core/setup_image_composer.h"
 #include "qvxbuild/windows/archive_library.h"
 #include "qvxbuild/windows/file_operations.h"
@@ -56,6 +57,12 @@ class SetupWriter {
                   u"[setup] or with --resources");
     }
     if (!FolderExists(resourceFolder)) return Fail(u"the resource folder \"" + resourceFolder + u"\" does not exist");
+    bool dialogsUsable = true;
+    for (SourceError& error : CheckSetupDialogs(setup, SlashPath(resourceFolder), files)) {
+      error.file = WindowsPath(error.file);
+      dialogsUsable = Fail(FormatSourceError(error));
+    }
+    if (!dialogsUsable) return false;
     const Text libraryPath =
         options_.archiveLibraryPath.empty() ? ProgramFolder() + Text(kArchiveLibraryName) : options_.archiveLibraryPath;
     if (!PathExists(libraryPath)) return Fail(u"the archive library \"" + libraryPath + u"\" does not exist");
@@ -80,7 +87,9 @@ class SetupWriter {
     const Text exeName = name + u".exe";
     const Text resName = name + u".res";
     if (!WriteWholeFile(staging.PathOf(exeName), image, error)) return Fail(error);
-    if (!archives->CreateFromFolder(staging.PathOf(resName), resourceFolder, false, Text(kResourceArchiveSwitches),
+    const Text archivedFolder = setup.dialogs.empty() ? resourceFolder : StageResources(setup, resourceFolder, staging);
+    if (archivedFolder.empty()) return false;
+    if (!archives->CreateFromFolder(staging.PathOf(resName), archivedFolder, false, Text(kResourceArchiveSwitches),
                                     Text(), error)) {
       return Fail(error);
     }
@@ -102,6 +111,32 @@ class SetupWriter {
   bool Fail(const Text& message) {
     report_.messages.push_back(message);
     return false;
+  }
+
+  // The resource folder's files together with the compiled dialogs (which
+  // replace files of the same name), gathered in a scratch folder for the
+  // archive. Returns that folder, or "" after reporting a failure.
+  Text StageResources(const CompiledSetup& setup, const Text& resourceFolder, const OutputStaging& staging) {
+    Text error;
+    const Text staged = staging.ScratchFolder() + u"resources\\";
+    const std::vector<Text> resources =
+        DiskSourceFiles().FilesBelow(SlashPath(resourceFolder)).value_or(std::vector<Text>());
+    bool copied = CreateFolders(staged, error);
+    for (size_t i = 0; copied && i < resources.size(); ++i) {
+      const Text target = staged + WindowsPath(resources[i]);
+      copied = CreateFolders(target.substr(0, target.find_last_of(u'\\')), error) &&
+               CopyOneFile(resourceFolder + u"\\" + WindowsPath(resources[i]), target, error);
+    }
+    for (size_t i = 0; copied && i < setup.dialogs.size(); ++i) {
+      const CompiledDialog& dialog = setup.dialogs[i];
+      copied = WriteWholeFile(staged + dialog.name + Text(kDialogExtension), dialog.definition, error) &&
+               (!dialog.rules || WriteWholeFile(staged + dialog.name + Text(kDialogRulesSuffix), *dialog.rules, error));
+    }
+    if (!copied) {
+      Fail(error);
+      return Text();
+    }
+    return staged;
   }
 
   // data\<product code> marks the folder as the setup's sources; payload

@@ -1,0 +1,35 @@
+// The dialog text compiler on arbitrary text: it either reports a fault with
+// a message and a place, or gives a tree that the builder writes as a
+// definition the engine's reader reads back unchanged, and that prints as
+// text compiling to the same tree.
+#include "fuzz_input.h"
+#include "qvxbuild/core/dialog_stream_writer.h"
+#include "qvxbuild/core/dialog_text_parser.h"
+#include "qvxbuild/core/dialog_text_printer.h"
+#include "wizard/dialog_definition.h"
+
+namespace {
+
+quorvex::Text Latin1(std::string_view bytes) {
+  quorvex::Text text;
+  for (char c : bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quorvex;
+  FormObject tree;
+  try {
+    tree = builder::ParseDialogText(fuzz::TextOf(data, size));
+  } catch (const builder::DialogTextError& error) {
+    if (error.message.empty() || error.line < 1 || error.column < 1) __builtin_trap();
+    return 0;
+  }
+  if (ReadDialogDefinition(builder::WriteDialogDefinition(tree)) != tree) __builtin_trap();
+  // Compiled values are all finite and canonical: printing them never fails
+  // and compiles to the same tree.
+  if (builder::ParseDialogText(builder::PrintDialogText(tree, Latin1)) != tree) __builtin_trap();
+  return 0;
+}
