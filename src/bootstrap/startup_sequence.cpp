@@ -229,11 +229,11 @@ std::unique_ptr<ScriptImage> StartupSequence::LoadScript() {
 std::optional<StartupFailureKind> StartupSequence::ExtractResources() {
   Log(u"    <ExtractArchive>");
   if (!FileExists(resourceArchive_)) return StartupFailureKind::ResourceMissing;
-  ArchiveWrapperContext context;
-  context.executablePath = executableFile_;
+  ArchiveExtractOptions options;
+  options.overwrite = true;
+  options.context.executablePath = executableFile_;
   Text error;
-  if (!ArchiveExtract(resourceArchive_, u"", supportFolder_, nullptr, nullptr, nullptr, nullptr, nullptr, error,
-                      true, false, context)) {
+  if (!ArchiveExtract(resourceArchive_, u"", supportFolder_, error, options)) {
     return StartupFailureKind::ResourceExtractionFailed;
   }
   Log(u"    </ExtractArchive>");

@@ -129,7 +129,7 @@ void RunList7ZipArchive(CommandContext& context) {
   const ResultVariable result(context, 3);
   std::vector<Text> paths;
   Text error;
-  const bool listed = ArchiveList(archive, password, error, false, nullptr, nullptr, nullptr, nullptr, nullptr, paths);
+  const bool listed = ArchiveList(archive, password, error, paths);
   result.Store(listed ? FormatListResult(paths) : FormatListError(error));
 }
 

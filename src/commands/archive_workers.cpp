@@ -73,8 +73,11 @@ void ArchiveWorker::Execute() {
 bool TDirectExtractMedia::RunArchiveCall(Text& error) {
   if (testOnly) return ArchiveTest(archive, password, error, nullptr, ProgressOfRunningWorker);
   CreateFolderTree(destination);
-  return ArchiveExtract(archive, password, destination, nullptr, nullptr, nullptr, ProgressOfRunningWorker, nullptr,
-                        error, overwrite, withoutPaths);
+  ArchiveExtractOptions options;
+  options.progress = ProgressOfRunningWorker;
+  options.overwrite = overwrite;
+  options.withoutPaths = withoutPaths;
+  return ArchiveExtract(archive, password, destination, error, options);
 }
 
 bool TDirectCompressMedia::RunArchiveCall(Text& error) {

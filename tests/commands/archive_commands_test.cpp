@@ -107,7 +107,7 @@ class ArchiveCommands : public testing::CommandTest {
   std::map<std::string, std::string> ItemSizes(const Text& archive) {
     std::vector<Text> paths, sizes;
     Text error;
-    EXPECT_TRUE(ArchiveList(archive, u"", error, false, nullptr, nullptr, nullptr, &sizes, nullptr, paths))
+    EXPECT_TRUE(ArchiveList(archive, u"", error, paths, {.sizes = &sizes}))
         << Utf8(error);
     std::map<std::string, std::string> items;
     for (size_t i = 0; i < paths.size(); ++i) items[Utf8(paths[i])] = Utf8(sizes[i]);
