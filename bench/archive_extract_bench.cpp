@@ -214,8 +214,10 @@ int Run(int scale) {
   const fs::path out = root / "out";
   auto viaWrapper = [&](const std::vector<Text>* entries) {
     return [&, entries] {
-      return ArchiveExtract(archive, u"", FromWide(out.c_str()), nullptr, nullptr, nullptr, nullptr, entries,
-                            error, true, false);
+      ArchiveExtractOptions options;
+      options.entries = entries;
+      options.overwrite = true;
+      return ArchiveExtract(archive, u"", FromWide(out.c_str()), error, options);
     };
   };
   struct Contender {

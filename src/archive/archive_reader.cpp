@@ -21,28 +21,53 @@ class Variant {
   PROPVARIANT value_;
 };
 
-bool ReadUInt64(IInArchive* archive, UInt32 index, PROPID id, uint64_t& value) {
-  Variant v;
-  if (archive->GetProperty(index, id, &v) != S_OK) return false;
-  switch (v->vt) {
-    case VT_UI8: value = v->uhVal.QuadPart; return true;
-    case VT_UI4: value = v->ulVal; return true;
-    case VT_UI2: value = v->uiVal; return true;
-    case VT_I8: value = static_cast<uint64_t>(v->hVal.QuadPart); return true;
-    default: return false;
+// Reads the properties of one item, keeping the first failure of the
+// handler: a property the format does not keep comes back empty, which is
+// no failure.
+class PropertyReader {
+ public:
+  PropertyReader(IInArchive* archive, UInt32 index) : archive_(archive), index_(index) {}
+
+  // Fills value; false when the property is missing or failed.
+  bool Read(PROPID id, Variant& value) {
+    const HRESULT result = archive_->GetProperty(index_, id, &value);
+    if (FAILED(result)) {
+      if (SUCCEEDED(failure_)) failure_ = result;
+      return false;
+    }
+    return value->vt != VT_EMPTY;
   }
-}
 
-bool ReadBool(IInArchive* archive, UInt32 index, PROPID id) {
-  Variant v;
-  return archive->GetProperty(index, id, &v) == S_OK && v->vt == VT_BOOL && v->boolVal != VARIANT_FALSE;
-}
+  bool UInt64(PROPID id, uint64_t& value) {
+    Variant v;
+    if (!Read(id, v)) return false;
+    switch (v->vt) {
+      case VT_UI8: value = v->uhVal.QuadPart; return true;
+      case VT_UI4: value = v->ulVal; return true;
+      case VT_UI2: value = v->uiVal; return true;
+      case VT_I8: value = static_cast<uint64_t>(v->hVal.QuadPart); return true;
+      default: return false;
+    }
+  }
 
-std::wstring ReadString(IInArchive* archive, UInt32 index, PROPID id) {
-  Variant v;
-  if (archive->GetProperty(index, id, &v) != S_OK || v->vt != VT_BSTR || !v->bstrVal) return {};
-  return v->bstrVal;
-}
+  bool Bool(PROPID id) {
+    Variant v;
+    return Read(id, v) && v->vt == VT_BOOL && v->boolVal != VARIANT_FALSE;
+  }
+
+  std::wstring String(PROPID id) {
+    Variant v;
+    if (!Read(id, v) || v->vt != VT_BSTR || !v->bstrVal) return {};
+    return v->bstrVal;
+  }
+
+  HRESULT failure() const { return failure_; }
+
+ private:
+  IInArchive* archive_;
+  UInt32 index_;
+  HRESULT failure_ = S_OK;
+};
 
 std::wstring ExtensionOf(const std::wstring& archivePath) {
   const size_t slash = archivePath.find_last_of(L"\\/");
@@ -101,10 +126,11 @@ int32_t OpenArchiveFile(const wchar_t* path, PasswordSource& password, ReadSessi
   return QVX_ERROR_NONE;
 }
 
-bool ReadItem(const ReadSession& session, UInt32 index, ItemInfo& item) {
+int32_t ReadItem(const ReadSession& session, UInt32 index, ItemInfo& item) {
   IInArchive* archive = session.archive();
+  PropertyReader read(archive, index);
   item = ItemInfo();
-  item.path = ReadString(archive, index, kpidPath);
+  item.path = read.String(kpidPath);
   for (wchar_t& c : item.path)
     if (c == L'/') c = L'\\';
   if (item.path.empty()) {
@@ -113,34 +139,39 @@ bool ReadItem(const ReadSession& session, UInt32 index, ItemInfo& item) {
     // nameless item: it takes the archive's name without its extension.
     if (archive->GetNumberOfItems(&count) == S_OK && count == 1) item.path = session.defaultItemName;
   }
-  item.isFolder = ReadBool(archive, index, kpidIsDir);
-  ReadUInt64(archive, index, kpidSize, item.size);
-  ReadUInt64(archive, index, kpidPackSize, item.packedSize);
+  item.isFolder = read.Bool(kpidIsDir);
+  read.UInt64(kpidSize, item.size);
+  read.UInt64(kpidPackSize, item.packedSize);
   uint64_t crc = 0;
-  if (ReadUInt64(archive, index, kpidCRC, crc)) item.crc = static_cast<uint32_t>(crc);
+  if (read.UInt64(kpidCRC, crc)) item.crc = static_cast<uint32_t>(crc);
   {
     Variant v;
-    if (archive->GetProperty(index, kpidMTime, &v) == S_OK && v->vt == VT_FILETIME) {
+    if (read.Read(kpidMTime, v) && v->vt == VT_FILETIME) {
       item.modified.dwLowDateTime = v->filetime.dwLowDateTime;
       item.modified.dwHighDateTime = v->filetime.dwHighDateTime;
     }
   }
   uint64_t attributes = 0;
-  if (ReadUInt64(archive, index, kpidAttrib, attributes)) {
+  if (read.UInt64(kpidAttrib, attributes)) {
     // Bit 15 marks Unix permissions kept in the high 16 bits; only the
     // Windows part belongs in the record.
     item.attributes = static_cast<uint32_t>(attributes) & 0x7FFF;
     item.hasAttributes = true;
   }
   if (item.isFolder) item.attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  item.encrypted = ReadBool(archive, index, kpidEncrypted);
-  item.isAltStream = ReadBool(archive, index, kpidIsAltStream);
-  item.isLink = !ReadString(archive, index, kpidSymLink).empty() || !ReadString(archive, index, kpidHardLink).empty();
+  item.encrypted = read.Bool(kpidEncrypted);
+  item.isAltStream = read.Bool(kpidIsAltStream);
+  item.isLink = !read.String(kpidSymLink).empty() || !read.String(kpidHardLink).empty();
   // Unix file types kept with the attributes or on their own: S_IFLNK.
   uint64_t posix = 0;
   if ((attributes & 0x8000) && ((attributes >> 16) & 0xF000) == 0xA000) item.isLink = true;
-  if (ReadUInt64(archive, index, kpidPosixAttrib, posix) && (posix & 0xF000) == 0xA000) item.isLink = true;
-  return true;
+  if (read.UInt64(kpidPosixAttrib, posix) && (posix & 0xF000) == 0xA000) item.isLink = true;
+  // Whatever failed, the item is incomplete: its name, kind or link state
+  // may be wrong, and the extraction's safety rules rely on all of them.
+  // Running out of memory keeps its own code, which the engine answers with
+  // its memory fallbacks.
+  if (SUCCEEDED(read.failure())) return QVX_ERROR_NONE;
+  return read.failure() == E_OUTOFMEMORY ? QVX_ERROR_OUT_OF_MEMORY : QVX_ERROR_DATA;
 }
 
 }  // namespace quorvex::archive

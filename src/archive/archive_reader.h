@@ -41,6 +41,10 @@ struct ItemInfo {
 // wrong, out of memory, damaged headers, early end).
 int32_t OpenArchiveFile(const wchar_t* path, PasswordSource& password, ReadSession& session);
 
-bool ReadItem(const ReadSession& session, UInt32 index, ItemInfo& item);
+// Reads the item's properties. A property the format does not keep stays at
+// its default; one the handler fails to give (its GetProperty fails) leaves
+// the item half-read, and the result is then QVX_ERROR_OUT_OF_MEMORY or
+// QVX_ERROR_DATA; QVX_ERROR_NONE otherwise.
+[[nodiscard]] int32_t ReadItem(const ReadSession& session, UInt32 index, ItemInfo& item);
 
 }  // namespace quorvex::archive

@@ -240,7 +240,7 @@ int32_t ExtractItems(const ExtractRequest& request) {
   std::vector<bool> encrypted(count);
   LinkFolders links;
   for (UInt32 i = 0; i < count; ++i) {
-    ReadItem(session, i, items[i]);
+    if (const int32_t code = ReadItem(session, i, items[i])) return code;
     encrypted[i] = items[i].encrypted;
     std::wstring clean;
     if (items[i].isLink && SafeRelativePath(items[i].path, clean)) links.Add(clean);
@@ -303,7 +303,7 @@ int32_t TestItems(const wchar_t* archive, const wchar_t* passwordText, QvxPasswo
   std::vector<bool> encrypted(count);
   for (UInt32 i = 0; i < count; ++i) {
     ItemInfo item;
-    ReadItem(session, i, item);
+    if (const int32_t code = ReadItem(session, i, item)) return code;
     encrypted[i] = item.encrypted;
   }
   std::vector<std::optional<Target>> noTargets;

@@ -17,7 +17,7 @@ int32_t ListItems(const wchar_t* archive, const wchar_t* passwordText, QvxPasswo
   result.records.resize(count);
   for (UInt32 i = 0; i < count; ++i) {
     ItemInfo item;
-    ReadItem(session, i, item);
+    if (const int32_t code = ReadItem(session, i, item)) return code;
     result.paths[i] = std::move(item.path);
     QvxListRecord& record = result.records[i];
     record = QvxListRecord{};

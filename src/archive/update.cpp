@@ -278,7 +278,7 @@ int32_t CreateItems(const CreateRequest& request) {
     for (size_t d = diskItems.size(); d-- > 0;) byName[FoldedName(diskItems[d].name)].push_back(d);
     for (UInt32 i = 0; i < count; ++i) {
       ItemInfo old;
-      ReadItem(session, i, old);
+      if (const int32_t code = ReadItem(session, i, old)) return code;
       PlannedItem item{static_cast<int64_t>(i), nullptr};
       const auto found = byName.find(FoldedName(NormalizeEntry(old.path)));
       if (found != byName.end() && !found->second.empty()) {
@@ -344,7 +344,7 @@ int32_t DeleteItems(const DeleteRequest& request) {
   std::vector<ItemInfo> removed;
   for (UInt32 i = 0; i < count; ++i) {
     ItemInfo item;
-    ReadItem(session, i, item);
+    if (const int32_t code = ReadItem(session, i, item)) return code;
     if (selection.Select(item.path))
       removed.push_back(item);
     else

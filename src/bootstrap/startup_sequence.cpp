@@ -27,6 +27,7 @@
 #include "engine/windows/engine_message_box.h"
 #include "engine/windows/windows_runner_host.h"
 #include "engine/windows/wizard_caption.h"
+#include "engine/workers/worker_thread.h"
 #include "media/archive_library_folder.h"
 #include "media/archive_wrappers.h"
 #include "media/entry_list.h"
@@ -137,6 +138,11 @@ int32_t StartupSequence::Run() {
   // The other instance owns the product: this one leaves without a trace of
   // its own exit code.
   if (secondInstanceRefused) TerminateAtOnce(kExitNormal);
+  // A worker abandoned after a cancel may still run, and may hold the
+  // variable store's lock or the heap's: the normal exit would free the
+  // objects it uses and could wait for it for ever. Its work is no longer
+  // wanted, so the process ends here.
+  if (AbandonedWorkersRunning() > 0) TerminateAtOnce(exitCode);
   return exitCode;
 }
 
@@ -229,11 +235,11 @@ std::unique_ptr<ScriptImage> StartupSequence::LoadScript() {
 std::optional<StartupFailureKind> StartupSequence::ExtractResources() {
   Log(u"    <ExtractArchive>");
   if (!FileExists(resourceArchive_)) return StartupFailureKind::ResourceMissing;
-  ArchiveWrapperContext context;
-  context.executablePath = executableFile_;
+  ArchiveExtractOptions options;
+  options.overwrite = true;
+  options.context.executablePath = executableFile_;
   Text error;
-  if (!ArchiveExtract(resourceArchive_, u"", supportFolder_, nullptr, nullptr, nullptr, nullptr, nullptr, error,
-                      true, false, context)) {
+  if (!ArchiveExtract(resourceArchive_, u"", supportFolder_, error, options)) {
     return StartupFailureKind::ResourceExtractionFailed;
   }
   Log(u"    </ExtractArchive>");

@@ -53,6 +53,8 @@ void RemoveFrom(const Text& folder, const Text& processMarker, AbandonedFiles& r
       ++removed.removed;
     } else if (MoveFileExW(Wide(path), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
       ++removed.removedAtRestart;
+    } else {
+      ++removed.left;
     }
   } while (FindNextFileW(find.get(), &found));
 }

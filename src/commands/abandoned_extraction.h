@@ -1,10 +1,10 @@
-// What an extraction ended forcibly leaves behind. The archive library
-// decodes every file into a temporary name beside its target,
+// What an abandoned extraction leaves behind. The archive library decodes
+// every file into a temporary name beside its target,
 // "<target>.<process id>-<thread id>-<counter>.qvxtmp" (all hexadecimal),
 // and renames it into place once its data checked out, so finished files
-// are whole; a worker thread ended in the middle of a file leaves that
-// temporary file, still held open by the handle the ended thread never
-// closed.
+// are whole; a worker given up in the middle of a file leaves that
+// temporary file, possibly still held open by the worker, which runs on
+// until it notices it should stop.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ namespace quorvex {
 struct AbandonedFiles {
   int removed = 0;           // deleted at once
   int removedAtRestart = 0;  // still held open: Windows deletes them at the next start
+  int left = 0;              // neither deleted nor marked for deletion at the next start
 };
 
 // Removes the library's temporary files of this process (processId) from

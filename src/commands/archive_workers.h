@@ -5,8 +5,9 @@
 // mode asks, reports the library's progress through the reserved progress
 // variables, and stops the call once it has been asked to terminate.
 //
-// The command fills the input fields before Start and reads the outcome
-// after the wait has ended.
+// The command makes the worker with MakeWorker, fills the input fields before
+// Start and reads the outcome after the wait has ended, unless the worker
+// was abandoned: then the outcome is never read.
 #pragma once
 
 #include <vector>

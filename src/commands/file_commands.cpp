@@ -144,8 +144,8 @@ void RunCheckDiskSpace(CommandContext& context) {
 }
 
 // The search runs on a worker while the script thread waits; a cancel ends
-// it with the entries found so far. A worker the watchdog had to end leaves
-// no list that could be trusted, so the result is then empty.
+// it with the entries found so far. A worker the watchdog had to give up
+// leaves no list that could be trusted, so the result is then empty.
 void RunFindAllFiles(CommandContext& context) {
   const Text pattern = PathParameter(context, 1);
   const bool recurse = FlagParameter(context, 2);
@@ -153,12 +153,23 @@ void RunFindAllFiles(CommandContext& context) {
   const Text output = RawParameter(context, 4);
 
   const auto view = SystemOf(context).EnterFileSystemView(context.engine);
-  TFindAllFilesThread worker(context.engine, pattern, recurse, folders);
-  const WaitingCommandOutcome outcome = RunWorkerAndWait(context, worker, u"Cancel at Find-Files Time");
+  const auto worker = MakeWorker<TFindAllFilesThread>(context.engine, pattern, recurse, folders);
+  const WaitingCommandOutcome outcome = RunWorkerAndWait(context, *worker, u"Cancel at Find-Files Time");
   if (!outcome.started) throw EEngineError("Cannot start the file search for " + TextToUtf8(pattern));
   if (outcome.scriptEnded) return;
-  if (!worker.Failure().empty()) throw EEngineError(worker.Failure());
-  const Text list = outcome.forciblyEnded ? Text() : JoinDelimitedText(worker.Files());
+  if (outcome.abandoned) {
+    context.Trace(u"the search did not stop after the cancel and was abandoned");
+    StoreOutput(output, Text(), OriginOf(context));
+    return;
+  }
+  if (!worker->Failure().empty()) throw EEngineError(worker->Failure());
+  // The list holds what could be read; the folders that could not are
+  // left out without a word in the result.
+  if (const SearchFailures& failures = worker->Failures(); failures.count > 0) {
+    context.Trace(IntToText(failures.count) + u" folders could not be read, the first " + failures.firstFolder +
+                  u" (error " + IntToText(failures.firstError) + u")");
+  }
+  const Text list = JoinDelimitedText(worker->Files());
   StoreOutput(output, list, OriginOf(context));
 }
 

@@ -26,17 +26,20 @@ class Scan {
   void Folder(const Text& folder, TextView mask) {
     if (Stopped()) return;
     if (observer_ != nullptr) observer_->FolderStarted();
-    ForEachEntry(folder + u"*.*", [&](const WIN32_FIND_DATAW& entry) {
+    DWORD failure = ForEachEntry(folder + u"*.*", [&](const WIN32_FIND_DATAW& entry) {
       if (!IsFolder(entry) || IsDotEntry(entry.cFileName)) return;
       const Text subfolder = folder + NameOf(entry);
       if (recurse_ && !IsLink(entry)) Folder(subfolder + u"\\", mask);
       if (folders_ && !Stopped()) list_.push_back(subfolder);
     });
-    ForEachEntry(folder + Text(mask), [&](const WIN32_FIND_DATAW& entry) {
-      if (IsFolder(entry)) return;
-      list_.push_back(folder + NameOf(entry));
-      if (observer_ != nullptr) observer_->FileFound(list_.back());
-    });
+    if (failure == ERROR_SUCCESS) {
+      failure = ForEachEntry(folder + Text(mask), [&](const WIN32_FIND_DATAW& entry) {
+        if (IsFolder(entry)) return;
+        list_.push_back(folder + NameOf(entry));
+        if (observer_ != nullptr) observer_->FileFound(list_.back());
+      });
+    }
+    if (failure != ERROR_SUCCESS && observer_ != nullptr) observer_->ReadFailed(folder, failure);
   }
 
   std::vector<Text> TakeList() { return std::move(list_); }
@@ -47,17 +50,29 @@ class Scan {
     return stopped_;
   }
 
+  // Visits the entries search finds. The system's code when the search
+  // failed, ERROR_SUCCESS when it listed everything, matched nothing or was
+  // stopped.
   template <typename Visit>
-  void ForEachEntry(const Text& search, Visit visit) {
-    if (Stopped()) return;
+  DWORD ForEachEntry(const Text& search, Visit visit) {
+    if (Stopped()) return ERROR_SUCCESS;
     WIN32_FIND_DATAW entry;
     const FindHandle found(FindFirstFileExW(Wide(pathToOpen_(search)), FindExInfoBasic, &entry,
                                             FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!found.valid()) return;
+    if (!found.valid()) return Failure(GetLastError());
     do {
-      if (Stopped()) return;
+      if (Stopped()) return ERROR_SUCCESS;
       visit(entry);
     } while (FindNextFileW(found.get(), &entry));
+    return Failure(GetLastError());
+  }
+
+  // A folder or mask that matches nothing, or the end of a listing, is no
+  // failure.
+  static DWORD Failure(DWORD error) {
+    const bool nothingMore =
+        error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return nothingMore ? ERROR_SUCCESS : error;
   }
 
   bool recurse_;

@@ -3,6 +3,7 @@
 // deletes it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,13 @@ class EnumerationObserver {
   virtual void FolderStarted() = 0;
   // A file matching the mask was added to the list.
   virtual void FileFound(TextView path) = 0;
+  // A folder (with its trailing backslash) could not be listed, or not to
+  // its end; error is the system's code. A folder or mask that matches
+  // nothing is no failure.
+  virtual void ReadFailed(TextView folder, uint32_t error) {
+    static_cast<void>(folder);
+    static_cast<void>(error);
+  }
 };
 
 // The path to open for a path as the script wrote it: the file-system view of

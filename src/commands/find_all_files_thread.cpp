@@ -11,30 +11,40 @@ namespace {
 // 0-100 scale, the text is the file found last.
 class SearchProgress final : public EnumerationObserver {
  public:
-  explicit SearchProgress(const WorkerThread& worker) : worker_(worker) {}
+  SearchProgress(WorkerThread& worker, SearchFailures& failures) : worker_(worker), failures_(failures) {}
 
   bool StopRequested() override { return worker_.Terminated(); }
 
   void FolderStarted() override {
     counter_ = (counter_ + 1) % 101;
-    ReportWorkerProgress(kKeepProgressText, 0, 100, counter_);
+    worker_.ReportProgress(kKeepProgressText, 0, 100, counter_);
   }
 
-  void FileFound(TextView path) override { ReportWorkerProgress(path, 0, 100, kKeepProgressPosition); }
+  void FileFound(TextView path) override { worker_.ReportProgress(path, 0, 100, kKeepProgressPosition); }
+
+  void ReadFailed(TextView folder, uint32_t error) override {
+    if (failures_.count++ == 0) {
+      failures_.firstFolder = Text(folder);
+      failures_.firstError = error;
+    }
+  }
 
  private:
-  const WorkerThread& worker_;
+  WorkerThread& worker_;
+  SearchFailures& failures_;
   int64_t counter_ = 0;
 };
 
 }  // namespace
 
-TFindAllFilesThread::TFindAllFilesThread(EngineState& engine, Text pattern, bool recurse, bool folders)
-    : engine_(engine), pattern_(std::move(pattern)), recurse_(recurse), folders_(folders) {}
+TFindAllFilesThread::TFindAllFilesThread(const EngineState& engine, Text pattern, bool recurse, bool folders)
+    : bitness_(engine.bitnessView.mode), pattern_(std::move(pattern)), recurse_(recurse), folders_(folders) {}
 
 void TFindAllFilesThread::Execute() {
-  const DisableFsRedirection view(engine_.bitnessView, true);
-  SearchProgress progress(*this);
+  BitnessView workerView;
+  workerView.mode = bitness_;
+  const DisableFsRedirection view(workerView, true);
+  SearchProgress progress(*this, failures_);
   files_ = EnumerateFiles(
       pattern_, recurse_, folders_, [&view](TextView path) { return view.Path(path); }, &progress);
 }

@@ -87,12 +87,12 @@ bool TryCreate(const Text& archive, int32_t archiveType, const EntryArray& entri
 }
 
 bool TryExtract(const Text& archive, const Text& password, const Text& destination, const EntryArray& entries,
-                bool withoutPaths, bool overwrite, QvxPasswordCallback passwordCallback, QvxNameCallback name,
-                QvxOverwriteCallback overwriteCallback, QvxProgressCallback progress, Text& error) {
+                const ArchiveExtractOptions& options, Text& error) {
   // Resolved per call: a stored password is handed out only once.
-  const ResolvedCallbacks callbacks(password, passwordCallback, progress, name, overwriteCallback, overwrite);
+  const ResolvedCallbacks callbacks(password, options.passwordCallback, options.progress, options.name,
+                                    options.overwriteCallback, options.overwrite);
   const bool extracted = ExtractArchive(Wide(archive), 1, Wide(destination), entries.Record(),
-                                        withoutPaths ? 0 : 1, Wide(password), callbacks.password,
+                                        options.withoutPaths ? 0 : 1, Wide(password), callbacks.password,
                                         callbacks.progress, callbacks.name, callbacks.overwrite) != 0;
   error = extracted ? Text() : LastArchiveErrorText();
   return extracted;
@@ -138,10 +138,8 @@ bool ArchiveCreate(TextView archive, TextView password, TextView switches, QvxPr
   }
 }
 
-bool ArchiveExtract(TextView archive, TextView password, TextView destination, QvxPasswordCallback passwordCallback,
-                    QvxNameCallback name, QvxOverwriteCallback overwriteCallback, QvxProgressCallback progress,
-                    const std::vector<Text>* entries, Text& error, bool overwrite, bool withoutPaths,
-                    const ArchiveWrapperContext& context) {
+bool ArchiveExtract(TextView archive, TextView password, TextView destination, Text& error,
+                    const ArchiveExtractOptions& options) {
   error.clear();
   try {
     // Without an entry list every item of the archive is extracted. The
@@ -149,34 +147,33 @@ bool ArchiveExtract(TextView archive, TextView password, TextView destination, Q
     // with the listing's error; the items then go to the library as an empty
     // list, which it takes as all of them, rather than as thousands of names
     // it would match each item against.
+    const std::vector<Text>* entries = options.entries;
     std::vector<Text> listedItems;
-    if (!entries &&
-        !ArchiveList(archive, password, error, false, passwordCallback, nullptr, nullptr, nullptr, nullptr,
-                     listedItems)) {
-      return false;
-    }
+    ArchiveListOptions listing;
+    listing.passwordCallback = options.passwordCallback;
+    if (!entries && !ArchiveList(archive, password, error, listedItems, listing)) return false;
     const EntryArray entryArray(entries ? *entries : std::vector<Text>());
     const Text archiveText(archive);
     const Text passwordText(password);
     const Text destinationFolder = WithTrailingBackslash(destination);
     auto attempt = [&] {
-      return TryExtract(archiveText, passwordText, destinationFolder, entryArray, withoutPaths, overwrite,
-                        passwordCallback, name, overwriteCallback, progress, error);
+      return TryExtract(archiveText, passwordText, destinationFolder, entryArray, options, error);
     };
     if (attempt()) return true;
     if (error != kOutOfMemoryError) return false;
     TrimWorkingSet();
     if (attempt()) return true;
-    if (error != kOutOfMemoryError || context.runningAsExtractor) return false;
+    if (error != kOutOfMemoryError || options.context.runningAsExtractor) return false;
 
     // A fresh process has a whole address space for the decoder.
     ExtractionRequest request;
     request.archive = archiveText;
     request.password = passwordText;
     request.destination = destinationFolder;
-    request.withoutPaths = withoutPaths;
-    request.overwrite = overwrite;
-    const Text executable = context.executablePath.empty() ? OwnExecutablePath() : context.executablePath;
+    request.withoutPaths = options.withoutPaths;
+    request.overwrite = options.overwrite;
+    const Text executable =
+        options.context.executablePath.empty() ? OwnExecutablePath() : options.context.executablePath;
     error = ExtractOutOfProcess(executable, request, entries);
     return error.empty();
   } catch (const std::exception& exception) {
@@ -224,15 +221,16 @@ bool ArchiveDelete(TextView archive, TextView password, Text& error, QvxNameCall
   }
 }
 
-bool ArchiveList(TextView archive, TextView password, Text& error, bool normalise,
-                 QvxPasswordCallback passwordCallback, std::vector<Text>* dates, std::vector<Text>* packedSizes,
-                 std::vector<Text>* sizes, std::vector<Text>* attributes, std::vector<Text>& paths) {
+bool ArchiveList(TextView archive, TextView password, Text& error, std::vector<Text>& paths,
+                 const ArchiveListOptions& options) {
   error.clear();
   try {
-    for (std::vector<Text>* list : {dates, packedSizes, sizes, attributes, &paths}) ClearList(list);
-    const Text archiveText = normalise ? AbsolutePath(archive) : Text(archive);
+    for (std::vector<Text>* list : {options.dates, options.packedSizes, options.sizes, options.attributes, &paths}) {
+      ClearList(list);
+    }
+    const Text archiveText = options.normalise ? AbsolutePath(archive) : Text(archive);
     const Text passwordText(password);
-    const ResolvedCallbacks callbacks(password, passwordCallback, nullptr, nullptr, nullptr, false);
+    const ResolvedCallbacks callbacks(password, options.passwordCallback, nullptr, nullptr, nullptr, false);
     const QvxListRecord* records = nullptr;
     int32_t count = 0;
     const ListHandle list(OpenListArchive(Wide(archiveText), 0, callbacks.password, nullptr, nullptr, 0,
@@ -244,10 +242,10 @@ bool ArchiveList(TextView archive, TextView password, Text& error, bool normalis
     for (int32_t i = 0; i < count; ++i) {
       const QvxListRecord& record = records[i];
       paths.push_back(FromWide(record.path));
-      if (attributes) attributes->push_back(IntToText(record.attributes));
-      if (sizes) sizes->push_back(IntToText(static_cast<int64_t>(record.size)));
-      if (packedSizes) packedSizes->push_back(IntToText(static_cast<int64_t>(record.packedSize)));
-      if (dates) dates->push_back(LocalTimeText(record.modified));
+      if (options.attributes) options.attributes->push_back(IntToText(record.attributes));
+      if (options.sizes) options.sizes->push_back(IntToText(static_cast<int64_t>(record.size)));
+      if (options.packedSizes) options.packedSizes->push_back(IntToText(static_cast<int64_t>(record.packedSize)));
+      if (options.dates) options.dates->push_back(LocalTimeText(record.modified));
     }
     return true;
   } catch (const std::exception& exception) {

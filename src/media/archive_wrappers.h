@@ -44,14 +44,27 @@ bool ArchiveCreate(TextView archive, TextView password, TextView switches, QvxPr
                    Text& error, int32_t updateMode, int32_t archiveType, const ArchiveWrapperContext& context = {},
                    std::vector<ArchiveCreateAttempt>* attempts = nullptr);
 
-// Extracts the given entries (null: every item of the archive) into
-// destination. withoutPaths puts every file directly into destination.
-// Running out of memory leads to one more try after trimming the working
-// set, then to extraction by a fresh engine process.
-bool ArchiveExtract(TextView archive, TextView password, TextView destination, QvxPasswordCallback passwordCallback,
-                    QvxNameCallback name, QvxOverwriteCallback overwriteCallback, QvxProgressCallback progress,
-                    const std::vector<Text>* entries, Text& error, bool overwrite, bool withoutPaths,
-                    const ArchiveWrapperContext& context = {});
+// The optional parts of an extraction.
+struct ArchiveExtractOptions {
+  // Callbacks left null get the defaults (archive_callbacks.h).
+  QvxPasswordCallback passwordCallback = nullptr;
+  QvxNameCallback name = nullptr;
+  QvxOverwriteCallback overwriteCallback = nullptr;
+  QvxProgressCallback progress = nullptr;
+  // The items to extract; null: every item of the archive.
+  const std::vector<Text>* entries = nullptr;
+  // Whether existing files are replaced (the default overwrite answer).
+  bool overwrite = false;
+  // Puts every file directly into the destination.
+  bool withoutPaths = false;
+  ArchiveWrapperContext context = {};
+};
+
+// Extracts into destination. Running out of memory leads to one more try
+// after trimming the working set, then to extraction by a fresh engine
+// process.
+bool ArchiveExtract(TextView archive, TextView password, TextView destination, Text& error,
+                    const ArchiveExtractOptions& options = {});
 
 bool ArchiveTest(TextView archive, TextView password, Text& error, QvxPasswordCallback passwordCallback,
                  QvxProgressCallback progress);
@@ -59,13 +72,23 @@ bool ArchiveTest(TextView archive, TextView password, Text& error, QvxPasswordCa
 bool ArchiveDelete(TextView archive, TextView password, Text& error, QvxNameCallback name,
                    QvxProgressCallback progress, const std::vector<Text>& entries);
 
-// Lists the archive into paths and, for each list given, the items'
-// modification times (local time, "yyyy-mm-dd hh:mm:ss"), packed sizes,
-// sizes and attributes as decimal text. normalise makes the archive path
-// absolute first. The lists are cleared first.
-bool ArchiveList(TextView archive, TextView password, Text& error, bool normalise,
-                 QvxPasswordCallback passwordCallback, std::vector<Text>* dates, std::vector<Text>* packedSizes,
-                 std::vector<Text>* sizes, std::vector<Text>* attributes, std::vector<Text>& paths);
+// The optional parts of a listing: lists to receive, for each item, its
+// modification time (local time, "yyyy-mm-dd hh:mm:ss"), packed size, size
+// and attributes as decimal text; null lists are not filled.
+struct ArchiveListOptions {
+  // Makes the archive path absolute first.
+  bool normalise = false;
+  QvxPasswordCallback passwordCallback = nullptr;
+  std::vector<Text>* dates = nullptr;
+  std::vector<Text>* packedSizes = nullptr;
+  std::vector<Text>* sizes = nullptr;
+  std::vector<Text>* attributes = nullptr;
+};
+
+// Lists the archive's item paths into paths, and the lists options asks
+// for. Every list is cleared first.
+bool ArchiveList(TextView archive, TextView password, Text& error, std::vector<Text>& paths,
+                 const ArchiveListOptions& options = {});
 
 // "#" and the error code of this thread's last failed library call.
 Text LastArchiveErrorText();

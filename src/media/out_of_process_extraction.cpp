@@ -120,11 +120,13 @@ int RunOutOfProcessExtraction(TextView requestPath) {
     if (!lines.empty()) items = std::move(lines);
   }
 
-  ArchiveWrapperContext context;
-  context.runningAsExtractor = true;
+  ArchiveExtractOptions options;
+  options.entries = items ? &*items : nullptr;
+  options.overwrite = request.overwrite;
+  options.withoutPaths = request.withoutPaths;
+  options.context.runningAsExtractor = true;
   Text error;
-  ArchiveExtract(request.archive, request.password, request.destination, nullptr, nullptr, nullptr, nullptr,
-                 items ? &*items : nullptr, error, request.overwrite, request.withoutPaths, context);
+  ArchiveExtract(request.archive, request.password, request.destination, error, options);
   WriteWholeFile(requestPath, FormatTextLines({error}));
   return kExtractorProcessed;
 }

@@ -184,6 +184,23 @@ TEST_F(Errors, MemoryLimitMakesCompressionFail) {
   EXPECT_EQ(Create(scratch + L"\\m4.7z", QVX_TYPE_7Z, nullptr, &big, PresetSwitches(4, false).c_str()), QVX_ERROR_NONE);
 }
 
+TEST_F(Errors, AnItemWhoseNameCannotBeReadFailsTheCall) {
+  // The 1 MiB name opens within the limit, but 7-Zip cannot hand it over as
+  // text: the item is never listed, extracted or tested under another name
+  // (a nameless single item would take the archive's own name).
+  const std::wstring scratch = ScratchFolder();
+  const std::wstring archive = Fixture(L"hostile\\long_name.tar");
+  SetArchiveMemoryLimit(3ull << 19);
+  EXPECT_EQ(ListError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
+  EXPECT_EQ(Extract(archive, scratch + L"\\x"), QVX_ERROR_OUT_OF_MEMORY);
+  EXPECT_EQ(TestError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
+  EXPECT_TRUE(TreeOf(scratch + L"\\x").empty());
+  SetArchiveMemoryLimit(0);
+  const std::vector<Listed> listed = ListOf(archive);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].path, std::wstring(1 << 20, L'n'));
+}
+
 TEST_F(Errors, MemoryLimitMakesExtractionFail) {
   const std::wstring scratch = ScratchFolder();
   const std::wstring archive = Fixture(L"7zz\\dict64.7z");

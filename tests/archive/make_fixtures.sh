@@ -3,7 +3,8 @@
 #   payload/   a small tree (folders, an empty folder, spaces, non-ASCII)
 #   7zz/       archives of payload/ made by Linux 7zz, one per format, one
 #              with encrypted names, one with a 64 MiB dictionary
-#   hostile/   archives whose item names try to leave the destination
+#   hostile/   archives whose item names try to leave the destination, and
+#              one whose single item has a 1 MiB name
 #   plain.txt  a file that is no archive
 #   linked/    a destination holding folder links to linked/outside
 # and empties out/ (archives the tests make, checked by check_outputs.sh)
@@ -111,6 +112,14 @@ tar_with('symlink_escape.tar', [link('escape', '../sentinel'), regular('escape/e
 tar_with('symlink_absolute.tar', [link('rooted', '/tmp'), regular('rooted/evil_rooted.txt')])
 # A link alone: harmless as long as it is never made a link.
 tar_with('symlink_only.tar', [link('escape', '../sentinel')])
+
+# One item whose name (in a pax header) is 1 MiB long: as UTF-16 text it
+# takes twice that, which a memory limit can refuse while the archive itself
+# still opens.
+with tarfile.open(os.path.join(out, 'long_name.tar'), 'w', format=tarfile.PAX_FORMAT) as t:
+    data = b'named at length\n'
+    info = tarfile.TarInfo('n' * (1 << 20)); info.size = len(data)
+    t.addfile(info, io.BytesIO(data))
 PY
 # 7zz itself keeps a ".." path with -spf.
 (mkdir -p spf/inner && cd spf/inner && printf 'evil\n' > ../outside.txt &&

@@ -1,4 +1,4 @@
-// What is swept after an extraction worker was ended forcibly: this
+// What is swept after an extraction worker was abandoned: this
 // process's temporary files of the archive library, in every folder of the
 // destination; one still held open is left for Windows to delete at the
 // next start.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "tests/commands/pending_renames_guard.h"
 #include "tests/media/media_test_support.h"
 
 namespace quorvex {
@@ -21,51 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScratchFolder;
 using test::WriteBytes;
-
-constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+using testing::PendingRenamesGuard;
 
 std::string Hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(value));
   return text;
 }
-
-// The pending file operations Windows carries out at the next start, put
-// back as they were when the test ends.
-class PendingRenamesGuard {
- public:
-  PendingRenamesGuard() { saved_ = Read(); }
-  ~PendingRenamesGuard() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    if (saved_) {
-      RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(saved_->data()),
-                     static_cast<DWORD>(saved_->size() * sizeof(wchar_t)));
-    } else {
-      RegDeleteValueW(key, kPendingRenames);
-    }
-    RegCloseKey(key);
-  }
-
-  static std::optional<std::wstring> Read() {
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    std::wstring data(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
-                     &size) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    data.resize(size / sizeof(wchar_t));
-    return data;
-  }
-
- private:
-  std::optional<std::wstring> saved_;
-};
 
 TEST(AbandonedExtraction, RemovesThisProcesssTemporaryFilesOnly) {
   ScratchFolder scratch("abandoned");
@@ -80,7 +43,7 @@ TEST(AbandonedExtraction, RemovesThisProcesssTemporaryFilesOnly) {
   for (const std::string& name : kept) WriteBytes(destination / name, "whole");
   SetFileAttributesW((destination / removed[0]).c_str(), FILE_ATTRIBUTE_READONLY);
 
-  // Held open as the ended worker's handle would hold it.
+  // Held open as the abandoned worker would still hold it.
   const std::string held = "held.dat" + own + "5-1.qvxtmp";
   WriteBytes(destination / held, "partial");
   const HANDLE handle = CreateFileW((destination / held).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -17,11 +17,13 @@
 
 #include "archive/qvx_archive.h"
 #include "engine/runner_state.h"
+#include "engine/workers/worker_thread.h"
 #include "media/archive_wrappers.h"
 #include "media/compression_presets.h"
 #include "media/machine_facts.h"
 #include "platform/wide_text.h"
 #include "tests/commands/command_test_support.h"
+#include "tests/commands/pending_renames_guard.h"
 #include "tests/media/media_test_support.h"
 
 namespace quorvex {
@@ -107,7 +109,7 @@ class ArchiveCommands : public testing::CommandTest {
   std::map<std::string, std::string> ItemSizes(const Text& archive) {
     std::vector<Text> paths, sizes;
     Text error;
-    EXPECT_TRUE(ArchiveList(archive, u"", error, false, nullptr, nullptr, nullptr, &sizes, nullptr, paths))
+    EXPECT_TRUE(ArchiveList(archive, u"", error, paths, {.sizes = &sizes}))
         << Utf8(error);
     std::map<std::string, std::string> items;
     for (size_t i = 0; i < paths.size(); ++i) items[Utf8(paths[i])] = Utf8(sizes[i]);
@@ -353,6 +355,51 @@ TEST_F(ArchiveCommands, CancelStopsALongExtractionAndFollowsTheCancelRules) {
       EXPECT_EQ(Get(u"ABORTEDONERROR"), u"TRUE");
     }
     EXPECT_FALSE(engine.busy);
+  }
+}
+
+// A watchdog period of zero gives the worker up as soon as the wait sees the
+// cancel, here while it is decoding a large file. The command reports that
+// and goes on; the abandoned worker runs on until its next progress report
+// is answered with "stop", writes no progress, and leaves no partial file.
+TEST_F(ArchiveCommands, AnExtractionGivenUpByTheWatchdogLeavesNoPartialFile) {
+  const std::string big = test::MixedContent(48 << 20, 7);
+  WriteBytes(payload_ / "large" / "big.bin", big);
+  WriteBytes(payload_ / "large" / "small.txt", "small");
+  const Text archive = scratch_ / "large.7z";
+  Text error;
+  ASSERT_TRUE(ArchiveCreate(archive, u"", CompressionPreset(u"0", false, MachineProcessorCount()), nullptr, nullptr,
+                            {Payload("large")}, {}, error, QVX_UPDATE_CREATE, QVX_TYPE_7Z))
+      << Utf8(error);
+  const fs::path destination = scratch_.Path() / "given-up";
+  const testing::PendingRenamesGuard pendingRenames;
+  engine.watchdogInterval = std::chrono::milliseconds(0);
+  const int abandonedBefore = AbandonedWorkersRunning();
+
+  {
+    CancelOnProgress cancel("big\\.bin");
+    EXPECT_EQ(Extract(archive, test::PathText(destination), u""),
+              u"The archive worker stopped responding after the cancel and was abandoned");
+    cancel.Join();
+    EXPECT_FALSE(cancel.Seen().empty());
+  }
+  EXPECT_EQ(Get(u"ABORTEDONERROR"), u"TRUE");
+  EXPECT_FALSE(engine.busy);
+
+  Set(u"ZARP_thProgressText", u"after the command");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (AbandonedWorkersRunning() > abandonedBefore && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(AbandonedWorkersRunning(), abandonedBefore) << "the abandoned worker stopped on its own";
+  EXPECT_EQ(Get(u"ZARP_thProgressText"), u"after the command") << "no progress from the abandoned worker";
+  // Whatever the worker had finished stays whole; nothing else is left.
+  for (const std::string& file : test::RelativeFiles(destination)) {
+    if (file == "large\\big.bin") {
+      EXPECT_TRUE(ReadBytes(destination / "large" / "big.bin") == big) << "a partial big.bin";
+    } else {
+      EXPECT_EQ(file, "large\\small.txt");
+    }
   }
 }
 

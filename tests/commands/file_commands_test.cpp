@@ -18,6 +18,8 @@
 #include "commands/windows_command_system.h"
 #include "engine/engine_error.h"
 #include "engine/runner_state.h"
+#include "engine/workers/worker_thread.h"
+#include "execution_log_capture.h"
 #include "file_test_support.h"
 
 namespace quorvex::testing {
@@ -242,6 +244,23 @@ TEST_F(FileCommands, FindAllFilesQuotesItemsAndGivesNothingForNoMatch) {
   EXPECT_TRUE(VariableExists(u"FOUND"));
 }
 
+// The result cannot tell a folder that could not be read from one that
+// holds nothing; the trace can.
+TEST_F(FileCommands, FindAllFilesTracesAFolderItCouldNotRead) {
+  const ExecutionLogCapture log(folder.Path() + u"trace.log");
+  const Text root = folder.Path();
+  CreateTree(root, {u"file.txt"});
+  EXPECT_EQ(FindAll(root + u"file.txt\\*.*", u"TRUE", u"FALSE"), u"");
+  EXPECT_TRUE(log.Contains(u"<Trace>Find All Files: 1 folders could not be read, the first " + root +
+                           u"file.txt\\ (error "))
+      << TextToUtf8(log.Contents());
+
+  EXPECT_EQ(FindAll(root + u"*.none", u"TRUE", u"FALSE"), u"");
+  EXPECT_EQ(FindAll(root + u"missing\\*.*", u"TRUE", u"FALSE"), u"");
+  const Text traced = log.Contents();
+  EXPECT_EQ(std::count(traced.begin(), traced.end(), u'\n'), 1) << "nothing to read is no failure";
+}
+
 // A tree large enough that a search takes many wait steps, made once for
 // the tests that search it. Scanning a folder costs far more than listing a
 // file, so the tree has many small folders.
@@ -342,6 +361,28 @@ TEST_F(LongSearch, ACancelUnderAbortOnErrorEndsTheRun) {
   EXPECT_TRUE(runner.endRequested);
   EXPECT_EQ(Get(u"ABORTEDONERROR"), u"FALSE");
   EXPECT_EQ(Get(u"FOUND"), u"before") << "the command does not go on";
+}
+
+// A watchdog period of zero gives the worker up as soon as the wait sees the
+// cancel: the command goes on at once, and the abandoned search runs down on
+// its own.
+TEST_F(LongSearch, ASearchGivenUpByTheWatchdogLeavesAnEmptyList) {
+  const ExecutionLogCapture log(folder.Path() + u"trace.log");
+  engine.watchdogInterval = 0ms;
+  const int abandonedBefore = AbandonedWorkersRunning();
+  Set(u"ZARP_IsCancelled", u"TRUE");
+  Set(u"FOUND", u"before");
+
+  EXPECT_EQ(FindAll(Pattern(), u"TRUE", u"FALSE"), u"") << "a list from a search given up is not trusted";
+
+  EXPECT_EQ(Get(u"ABORTEDONERROR"), u"TRUE");
+  EXPECT_FALSE(engine.busy);
+  EXPECT_TRUE(log.Contains(u"<Trace>Find All Files: the search did not stop after the cancel and was abandoned"));
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (AbandonedWorkersRunning() > abandonedBefore && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(AbandonedWorkersRunning(), abandonedBefore) << "the abandoned search stopped on its own";
 }
 
 // The files the pattern names below its folder go, read-only ones included,

@@ -56,7 +56,7 @@ class ArchiveWrappers : public ::testing::Test {
   std::vector<Text> List(const Text& archive, TextView password = u"") {
     std::vector<Text> paths;
     Text error;
-    EXPECT_TRUE(ArchiveList(archive, password, error, false, nullptr, nullptr, nullptr, nullptr, nullptr, paths))
+    EXPECT_TRUE(ArchiveList(archive, password, error, paths))
         << TextToUtf8(error);
     std::sort(paths.begin(), paths.end());
     return paths;
@@ -88,7 +88,7 @@ TEST_F(ArchiveWrappers, RoundTripsEveryPresetWithAndWithoutHeaderEncryption) {
       EXPECT_EQ(List(archive, kPassword), kPayloadItems);
       std::vector<Text> paths;
       Text error;
-      EXPECT_EQ(ArchiveList(archive, u"", error, false, nullptr, nullptr, nullptr, nullptr, nullptr, paths),
+      EXPECT_EQ(ArchiveList(archive, u"", error, paths),
                 !headerEncryption);
       EXPECT_EQ(error.empty(), !headerEncryption) << TextToUtf8(error);
 
@@ -97,8 +97,7 @@ TEST_F(ArchiveWrappers, RoundTripsEveryPresetWithAndWithoutHeaderEncryption) {
       EXPECT_TRUE(error.starts_with(u"#10")) << TextToUtf8(error);
 
       const fs::path destination = scratch_.Path() / "out" / fs::path(archive).filename();
-      EXPECT_TRUE(ArchiveExtract(archive, kPassword, test::PathText(destination), nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, error, false, false))
+      EXPECT_TRUE(ArchiveExtract(archive, kPassword, test::PathText(destination), error))
           << TextToUtf8(error);
       ExpectSameFiles(destination);
     }
@@ -130,8 +129,12 @@ TEST_F(ArchiveWrappers, ListsSizesPackedSizesDatesAndAttributes) {
   ASSERT_TRUE(Create(archive, CompressionPreset(u"4", false, processors_)));
   std::vector<Text> dates{u"stale"}, packedSizes, sizes, attributes, paths;
   Text error;
-  ASSERT_TRUE(ArchiveList(scratch_ / "sub\\..\\listed.7z", u"", error, true, nullptr, &dates, &packedSizes, &sizes,
-                          &attributes, paths))
+  ASSERT_TRUE(ArchiveList(scratch_ / "sub\\..\\listed.7z", u"", error, paths,
+                          {.normalise = true,
+                           .dates = &dates,
+                           .packedSizes = &packedSizes,
+                           .sizes = &sizes,
+                           .attributes = &attributes}))
       << TextToUtf8(error);
   ASSERT_EQ(paths.size(), kPayloadItems.size());
   ASSERT_EQ(dates.size(), paths.size());
@@ -164,15 +167,13 @@ TEST_F(ArchiveWrappers, ExtractsWithoutPathsSubsetsAndHonoursOverwrite) {
   Text error;
 
   const fs::path flat = scratch_.Path() / "flat";
-  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(flat), nullptr, nullptr, nullptr, nullptr, nullptr, error,
-                             false, true))
+  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(flat), error, {.withoutPaths = true}))
       << TextToUtf8(error);
   EXPECT_EQ(test::RelativeFiles(flat), (std::vector<std::string>{"data.bin", "my notes.txt", "readme.txt"}));
 
   const fs::path subset = scratch_.Path() / "subset";
   const std::vector<Text> entries = {u"sub\\deep\\my notes.txt", u"readme.txt"};
-  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(subset) + u"\\", nullptr, nullptr, nullptr, nullptr,
-                             &entries, error, false, false))
+  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(subset) + u"\\", error, {.entries = &entries}))
       << TextToUtf8(error);
   EXPECT_EQ(test::RelativeFiles(subset), (std::vector<std::string>{"readme.txt", "sub\\deep\\my notes.txt"}));
 
@@ -180,19 +181,17 @@ TEST_F(ArchiveWrappers, ExtractsWithoutPathsSubsetsAndHonoursOverwrite) {
   const fs::path existing = scratch_.Path() / "existing";
   WriteBytes(existing / "readme.txt", "old");
   const std::vector<Text> readme = {u"readme.txt"};
-  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(existing), nullptr, nullptr, nullptr, nullptr, &readme,
-                             error, false, false))
+  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(existing), error, {.entries = &readme}))
       << TextToUtf8(error);
   EXPECT_EQ(ReadBytes(existing / "readme.txt"), "old");
-  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(existing), nullptr, nullptr, nullptr, nullptr, &readme,
-                             error, true, false))
+  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(existing), error, {.entries = &readme, .overwrite = true}))
       << TextToUtf8(error);
   EXPECT_EQ(ReadBytes(existing / "readme.txt"), "Read me first.\r\n");
 
   // A caller's overwrite callback decides instead of the flag.
   WriteBytes(existing / "readme.txt", "old");
-  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(existing), nullptr, nullptr, KeepExisting, nullptr, &readme, error,
-                             true, false))
+  ASSERT_TRUE(ArchiveExtract(archive, u"", test::PathText(existing), error,
+                             {.overwriteCallback = KeepExisting, .entries = &readme, .overwrite = true}))
       << TextToUtf8(error);
   EXPECT_EQ(ReadBytes(existing / "readme.txt"), "old");
 }
@@ -228,13 +227,11 @@ TEST_F(ArchiveWrappers, ReportsLibraryErrorsAsCodeTexts) {
   Text error;
   std::vector<Text> paths{u"stale"};
 
-  EXPECT_FALSE(ArchiveList(scratch_ / "missing.7z", u"", error, false, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           paths));
+  EXPECT_FALSE(ArchiveList(scratch_ / "missing.7z", u"", error, paths));
   EXPECT_EQ(error, u"#1003");
   EXPECT_TRUE(paths.empty());
   // Extracting everything lists first, so its failure is the listing's.
-  EXPECT_FALSE(ArchiveExtract(scratch_ / "missing.7z", u"", scratch_ / "out", nullptr, nullptr, nullptr, nullptr,
-                              nullptr, error, false, false));
+  EXPECT_FALSE(ArchiveExtract(scratch_ / "missing.7z", u"", scratch_ / "out", error));
   EXPECT_EQ(error, u"#1003");
   EXPECT_FALSE(ArchiveTest(scratch_ / "not an archive.7z", u"", error, nullptr, nullptr));
   EXPECT_EQ(error, u"#1004");
@@ -246,8 +243,7 @@ TEST_F(ArchiveWrappers, ReportsLibraryErrorsAsCodeTexts) {
   EXPECT_EQ(attempts.size(), 1u);
 
   // A progress callback that asks to stop cancels the call.
-  EXPECT_FALSE(ArchiveExtract(archive, u"", scratch_ / "stopped", nullptr, nullptr, nullptr, StopAtOnce, nullptr, error,
-                              false, false));
+  EXPECT_FALSE(ArchiveExtract(archive, u"", scratch_ / "stopped", error, {.progress = StopAtOnce}));
   EXPECT_EQ(error, u"#1013");
 }
 

@@ -71,14 +71,12 @@ TEST_F(OutOfProcessExtraction, RunsQvxstubWhenMemoryRunsOutTwice) {
   // In this process the decoder cannot get its dictionary.
   ArchiveWrapperContext inProcessOnly = Context();
   inProcessOnly.runningAsExtractor = true;
-  EXPECT_FALSE(ArchiveExtract(Archive(), u"", scratch_ / "in process", nullptr, nullptr, nullptr, nullptr, nullptr,
-                              error, false, false, inProcessOnly));
+  EXPECT_FALSE(ArchiveExtract(Archive(), u"", scratch_ / "in process", error, {.context = inProcessOnly}));
   EXPECT_EQ(error, u"#1018");
 
   // The child has no limit.
   const fs::path destination = scratch_.Path() / "all";
-  ASSERT_TRUE(ArchiveExtract(Archive(), u"", test::PathText(destination), nullptr, nullptr, nullptr, nullptr, nullptr,
-                             error, false, false, Context()))
+  ASSERT_TRUE(ArchiveExtract(Archive(), u"", test::PathText(destination), error, {.context = Context()}))
       << TextToUtf8(error);
   EXPECT_EQ(error, u"");
   EXPECT_EQ(test::RelativeFiles(destination), (std::vector<std::string>{"big.bin", "sub\\small.txt"}));
@@ -88,16 +86,16 @@ TEST_F(OutOfProcessExtraction, RunsQvxstubWhenMemoryRunsOutTwice) {
   const fs::path subset = scratch_.Path() / "subset";
   WriteBytes(subset / "small.txt", "old");
   const std::vector<Text> entries = {u"big.bin", u"sub\\small.txt"};
-  ASSERT_TRUE(ArchiveExtract(Archive(), u"", test::PathText(subset), nullptr, nullptr, nullptr, nullptr, &entries,
-                             error, true, true, Context()))
+  ASSERT_TRUE(ArchiveExtract(Archive(), u"", test::PathText(subset), error,
+                             {.entries = &entries, .overwrite = true, .withoutPaths = true, .context = Context()}))
       << TextToUtf8(error);
   EXPECT_EQ(test::RelativeFiles(subset), (std::vector<std::string>{"big.bin", "small.txt"}));
   EXPECT_EQ(ReadBytes(subset / "small.txt"), "small");
 
   // The child's own failure comes back as its error text.
   const std::vector<Text> missingItem = {u"no such item"};
-  ASSERT_FALSE(ArchiveExtract(Archive(), u"", test::PathText(subset), nullptr, nullptr, nullptr, nullptr,
-                              &missingItem, error, false, false, Context()));
+  ASSERT_FALSE(ArchiveExtract(Archive(), u"", test::PathText(subset), error,
+                              {.entries = &missingItem, .context = Context()}));
   EXPECT_EQ(error, u"#1014");
 
   EXPECT_EQ(test::GuidFilesInTemporaryFolder(), leftOversBefore);
@@ -108,8 +106,7 @@ TEST_F(OutOfProcessExtraction, FailsWith1016WhenTheExtractorCannotRun) {
   ArchiveWrapperContext context;
   context.executablePath = scratch_ / "no such engine.exe";
   Text error;
-  EXPECT_FALSE(ArchiveExtract(Archive(), u"", scratch_ / "out", nullptr, nullptr, nullptr, nullptr, nullptr, error,
-                              false, false, context));
+  EXPECT_FALSE(ArchiveExtract(Archive(), u"", scratch_ / "out", error, {.context = context}));
   EXPECT_EQ(error, u"#1016");
 }
 

@@ -3,8 +3,11 @@
 // thread keeps processing window messages and watches for a cancel, and the
 // comma text the plug-in answers is stored into the variable store.
 //
-// A plug-in that crashes ends only its worker thread; one that does not stop
-// after a cancel is given up (its thread abandoned, its library left loaded).
+// The call waits for its worker like every command that waits for one
+// (engine/workers/worker_wait.h). A plug-in that crashes ends only its worker
+// thread; one that does not stop after a cancel is abandoned like any worker
+// (engine/workers/worker_thread.h), and its library stays loaded, since the
+// abandoned thread may still be running its code.
 #pragma once
 
 #include <windows.h>
@@ -36,9 +39,11 @@ struct PluginCall {
   // only wait for the worker.
   bool processMessages = true;
   // After a cancel, a worker that reports no progress for this long is
-  // given up.
+  // abandoned.
   std::chrono::milliseconds watchdogInterval{5000};
-  // After a cancel, a worker is given up after this long whatever it reports.
+  // After a cancel, a worker is abandoned after this long whatever it
+  // reports: a plug-in's code is not the engine's, and one that keeps
+  // reporting without ever stopping must not hold the setup for ever.
   std::chrono::milliseconds cancelLimit{60000};
 };
 

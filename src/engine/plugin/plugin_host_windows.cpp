@@ -1,6 +1,4 @@
-#include <chrono>
-#include <memory>
-
+#include "engine/busy_scope.h"
 #include "engine/engine_error.h"
 #include "engine/plugin/plugin_host.h"
 #include "engine/plugin/plugin_library.h"
@@ -12,14 +10,6 @@
 
 namespace quorvex {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How often the waiting thread looks at the cancel state when no message
-// wakes it.
-constexpr DWORD kWaitStepMilliseconds = 50;
-
-enum class WaitEnd { WorkerEnded, GivenUp };
 
 std::string ToAnsi(TextView text) {
   if (text.empty()) return std::string();
@@ -47,37 +37,6 @@ Text HexText(uint64_t value, int digits) {
   return u"0x" + text;
 }
 
-// Waits for the worker. Once the user has cancelled, the worker is asked to
-// stop and watched: a worker that reports no progress for a whole watchdog
-// interval (ZARP_LastDelegateTick unchanged since ZARP_LastActiveTick was
-// taken), or that is still running when the cancel limit has passed, is given
-// up.
-WaitEnd WaitForWorker(HANDLE thread, PluginWorkerState& state, const PluginCall& call, bool& cancelSeen) {
-  const std::function<bool()> isCancelled =
-      call.isCancelled ? call.isCancelled : [] { return IsTrue(GetVariable(u"ZARP_IsCancelled")); };
-  QuitRequestKeeper quit;
-  Watchdog watchdog(call.watchdogInterval);
-  Clock::time_point cancelTime;
-  WaitEnd end = WaitEnd::WorkerEnded;
-  for (;;) {
-    if (WaitStep(&thread, 1, kWaitStepMilliseconds, call.processMessages, quit)) break;
-
-    const Clock::time_point now = Clock::now();
-    if (!cancelSeen && isCancelled()) {
-      cancelSeen = true;
-      state.stopRequested.store(true);
-      watchdog.Arm(now);
-      cancelTime = now;
-    }
-    if (!cancelSeen) continue;
-    if (now - cancelTime >= call.cancelLimit || watchdog.WorkerStalled(now)) {
-      end = WaitEnd::GivenUp;
-      break;
-    }
-  }
-  return end;
-}
-
 PluginCallResult Outcome(PluginCallStatus status, Text message, int64_t code = 0) {
   PluginCallResult result;
   result.status = status;
@@ -94,41 +53,41 @@ PluginCallResult CallPlugin(const PluginCall& call) {
   PluginLibrary library = LoadPluginLibrary(path, loadError);
   if (!library.IsLoaded()) return Outcome(PluginCallStatus::LoadFailed, loadError);
 
-  // The state is shared with the worker; it is released only once the
-  // worker has ended, or never when the worker is given up.
-  auto state = std::make_unique<PluginWorkerState>();
-  state->entry = library.FindEntry();
-  if (!state->entry.Found()) {
+  const auto worker = MakeWorker<PluginWorker>();
+  worker->entry = library.FindEntry();
+  if (!worker->entry.Found()) {
     return Outcome(PluginCallStatus::EntryMissing,
                    u"Plug-in library has no entry " + AsciiText(QVX_PLUGIN_ENTRY_WIDE) + u" or " +
                        AsciiText(QVX_PLUGIN_ENTRY_ANSI) + u": " + path);
   }
-  const bool wide = state->entry.wide != nullptr;
-  state->window = call.window;
+  const bool wide = worker->entry.wide != nullptr;
+  worker->window = call.window;
   const Text variables = GetAllAsText();
   if (wide) {
-    state->wideVariables = WideCopy(variables);
-    state->wideParameter = WideCopy(call.parameter);
+    worker->wideVariables = WideCopy(variables);
+    worker->wideParameter = WideCopy(call.parameter);
   } else {
-    state->ansiVariables = ToAnsi(variables);
-    state->ansiParameter = ToAnsi(call.parameter);
+    worker->ansiVariables = ToAnsi(variables);
+    worker->ansiParameter = ToAnsi(call.parameter);
   }
 
   const Text noText;
   ReportPluginProgress(QVX_PROGRESS_KEEP_POSITION, &noText);
-  ThreadHandle thread(StartPluginWorker(*state));
-  if (!thread.Get()) {
+  if (!worker->Start()) {
     return Outcome(PluginCallStatus::Failed,
                    u"No worker thread could be started for plug-in library " + path + u" (error " +
                        IntToText(GetLastError()) + u")");
   }
 
-  bool cancelSeen = false;
-  if (WaitForWorker(thread.Get(), *state, call, cancelSeen) == WaitEnd::GivenUp) {
-    state->givenUp.store(true);
-    // The worker may still run the library's code and touch its state.
+  WorkerWaitOptions options;
+  options.processMessages = call.processMessages;
+  options.watchdogInterval = call.watchdogInterval;
+  options.cancelLimit = call.cancelLimit;
+  options.cancelRequested = call.isCancelled;
+  const WorkerWaitResult wait = WaitForWorker(*worker, options);
+  if (wait.abandoned) {
+    // The abandoned worker may still run the library's code.
     library.KeepLoaded();
-    state.release();
     PluginCallResult result = Outcome(PluginCallStatus::Abandoned,
                                       u"Plug-in library did not stop after the cancel and was abandoned: " + path);
     result.wideEntry = wide;
@@ -136,23 +95,24 @@ PluginCallResult CallPlugin(const PluginCall& call) {
   }
 
   PluginCallResult result;
-  if (state->crash.crashed.load(std::memory_order_acquire)) {
+  const CrashRecord& crash = worker->crash;
+  if (crash.crashed.load(std::memory_order_acquire)) {
     result = Outcome(PluginCallStatus::Crashed,
-                     u"Plug-in library crashed with exception " + HexText(state->crash.exceptionCode, 8) + u" at " +
-                         HexText(reinterpret_cast<uintptr_t>(state->crash.exceptionAddress), sizeof(void*) * 2) +
-                         u": " + path,
-                     state->crash.exceptionCode);
-  } else if (state->outcome == WorkerOutcome::Broken) {
+                     u"Plug-in library crashed with exception " + HexText(crash.exceptionCode, 8) + u" at " +
+                         HexText(reinterpret_cast<uintptr_t>(crash.exceptionAddress), sizeof(void*) * 2) + u": " +
+                         path,
+                     crash.exceptionCode);
+  } else if (worker->outcome == WorkerOutcome::Broken) {
     result = Outcome(PluginCallStatus::BrokenAnswer,
-                     u"Plug-in library " + AsciiText(state->brokenReason) + u": " + path);
-  } else if (cancelSeen) {
+                     u"Plug-in library " + AsciiText(worker->brokenReason) + u": " + path);
+  } else if (wait.cancelSeen) {
     result = Outcome(PluginCallStatus::Cancelled, u"Plug-in call cancelled: " + path);
-  } else if (state->outcome == WorkerOutcome::Failed) {
+  } else if (worker->outcome == WorkerOutcome::Failed) {
     result = Outcome(PluginCallStatus::Failed,
-                     u"Plug-in library reported failure " + IntToText(state->code) + u": " + path, state->code);
-  } else if (state->outcome == WorkerOutcome::Answered) {
-    SetAllFromText(wide ? FromWide(state->wideAnswer.c_str(), state->wideAnswer.size())
-                        : FromAnsi(state->ansiAnswer));
+                     u"Plug-in library reported failure " + IntToText(worker->code) + u": " + path, worker->code);
+  } else if (worker->outcome == WorkerOutcome::Answered) {
+    SetAllFromText(wide ? FromWide(worker->wideAnswer.c_str(), worker->wideAnswer.size())
+                        : FromAnsi(worker->ansiAnswer));
   }
   result.wideEntry = wide;
   return result;
@@ -163,12 +123,6 @@ PluginCancelFollowUp ApplyPluginCancelRules(bool silent) {
 }
 
 PluginCommandOutcome RunPluginCommand(EngineState& engine, const PluginCall& call) {
-  struct BusyScope {
-    EngineState& engine;
-    explicit BusyScope(EngineState& owner) : engine(owner) { engine.busy = true; }
-    ~BusyScope() { engine.busy = false; }
-  };
-
   PluginCommandOutcome outcome;
   {
     BusyScope busy(engine);

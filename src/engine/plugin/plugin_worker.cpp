@@ -15,15 +15,10 @@ constexpr size_t kGuardUnits = 16;
 constexpr unsigned char kGuardPattern = 0xA5;
 
 int QVX_PLUGIN_API WideProgress(void* context, int percent, const wchar_t* text) {
-  auto* state = static_cast<PluginWorkerState*>(context);
-  if (state->givenUp.load()) return QVX_PROGRESS_STOP;
-  if (text) {
-    const Text converted = FromWide(text);
-    ReportPluginProgress(percent, &converted);
-  } else {
-    ReportPluginProgress(percent, nullptr);
-  }
-  return state->stopRequested.load() ? QVX_PROGRESS_STOP : QVX_PROGRESS_CONTINUE;
+  auto* worker = static_cast<PluginWorker*>(context);
+  if (!text) return worker->Report(percent, nullptr);
+  const Text converted = FromWide(text);
+  return worker->Report(percent, &converted);
 }
 
 Text AnsiToText(const char* text) {
@@ -36,20 +31,15 @@ Text AnsiToText(const char* text) {
 }
 
 int QVX_PLUGIN_API AnsiProgress(void* context, int percent, const char* text) {
-  auto* state = static_cast<PluginWorkerState*>(context);
-  if (state->givenUp.load()) return QVX_PROGRESS_STOP;
-  if (text) {
-    const Text converted = AnsiToText(text);
-    ReportPluginProgress(percent, &converted);
-  } else {
-    ReportPluginProgress(percent, nullptr);
-  }
-  return state->stopRequested.load() ? QVX_PROGRESS_STOP : QVX_PROGRESS_CONTINUE;
+  auto* worker = static_cast<PluginWorker*>(context);
+  if (!text) return worker->Report(percent, nullptr);
+  const Text converted = AnsiToText(text);
+  return worker->Report(percent, &converted);
 }
 
 // The two calls of the length protocol, for either character type.
 template <typename Char, typename Entry, typename Progress>
-void RunProtocol(PluginWorkerState& state, Entry entry, Progress progress, const std::basic_string<Char>& variables,
+void RunProtocol(PluginWorker& state, Entry entry, Progress progress, const std::basic_string<Char>& variables,
                  const std::basic_string<Char>& parameter, std::basic_string<Char>& answer) {
   const int length = entry(state.window, variables.c_str(), parameter.c_str(), progress, &state, nullptr, 0);
   if (length < 0) {
@@ -95,24 +85,24 @@ void RunProtocol(PluginWorkerState& state, Entry entry, Progress progress, const
   state.outcome = WorkerOutcome::Answered;
 }
 
-DWORD WINAPI WorkerMain(void* parameter) {
-  auto& state = *static_cast<PluginWorkerState*>(parameter);
-  CrashGuardScope guard(state.crash);
-  if (state.entry.wide) {
-    RunProtocol(state, state.entry.wide, &WideProgress, state.wideVariables, state.wideParameter, state.wideAnswer);
-  } else {
-    RunProtocol(state, state.entry.ansi, &AnsiProgress, state.ansiVariables, state.ansiParameter, state.ansiAnswer);
-  }
-  return 0;
-}
-
 }  // namespace
 
-HANDLE StartPluginWorker(PluginWorkerState& state) {
-  // A plain system thread: its only frames below the plug-in are the
-  // system's thread start and WorkerMain, so an exception the plug-in does
-  // not handle reaches the crash guard rather than a runtime's handler.
-  return CreateThread(nullptr, 0, &WorkerMain, &state, 0, nullptr);
+int PluginWorker::Report(int32_t percent, const Text* text) {
+  ReportUnlessAbandoned([&] { ReportPluginProgress(percent, text); });
+  return Terminated() ? QVX_PROGRESS_STOP : QVX_PROGRESS_CONTINUE;
+}
+
+void PluginWorker::Execute() {
+  // The only frames below the plug-in are the system's thread start, the
+  // worker's thread function and this one, none of which catches anything,
+  // so an exception the plug-in does not handle reaches the crash guard
+  // rather than a runtime's handler.
+  CrashGuardScope guard(crash);
+  if (entry.wide) {
+    RunProtocol(*this, entry.wide, &WideProgress, wideVariables, wideParameter, wideAnswer);
+  } else {
+    RunProtocol(*this, entry.ansi, &AnsiProgress, ansiVariables, ansiParameter, ansiAnswer);
+  }
 }
 
 void ReportPluginProgress(int32_t percent, const Text* text) {

@@ -1,15 +1,15 @@
-// The worker side of a plug-in call: the thread that runs the entry's two
+// The worker side of a plug-in call: the worker that runs the entry's two
 // calls, and the progress callbacks the plug-in reports through.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "engine/plugin/crash_guard.h"
 #include "engine/plugin/plugin_library.h"
+#include "engine/workers/worker_thread.h"
 #include "platform/text.h"
 
 namespace quorvex {
@@ -21,21 +21,19 @@ enum class WorkerOutcome {
   Broken     // the plug-in broke the length protocol (brokenReason)
 };
 
-// What one call shares between the waiting thread and its worker. The
-// inputs are fixed before the worker starts; the outputs are read only after
-// its thread has ended. A worker that is given up may outlive the wait, so
-// its state is then left alive for it (never freed).
-struct PluginWorkerState {
+// The worker of one plug-in call (TScriptThread). The inputs are fixed
+// before it starts; the outputs are read only after its thread has ended,
+// and never when it was abandoned (worker_thread.h): the library's code may
+// then still be running on it.
+//
+// Nothing of the engine catches what escapes the plug-in: the crash guard
+// records it and ends the thread, and the waiting side finds the record set.
+class PluginWorker final : public WorkerThread {
+ public:
   PluginEntry entry;
   HWND window = nullptr;
   std::wstring wideVariables, wideParameter;  // for the wide entry
   std::string ansiVariables, ansiParameter;   // for the ANSI entry
-
-  // Set by the waiting thread: the user cancelled; progress answers "stop".
-  std::atomic<bool> stopRequested{false};
-  // Set by the waiting thread when it stops waiting for a worker that did
-  // not stop: its progress reports are ignored from then on.
-  std::atomic<bool> givenUp{false};
 
   WorkerOutcome outcome = WorkerOutcome::NoAnswer;
   int32_t code = 0;
@@ -43,28 +41,15 @@ struct PluginWorkerState {
   std::wstring wideAnswer;
   std::string ansiAnswer;
   CrashRecord crash;
+
+  // The progress callbacks' way in: reports unless the worker has been
+  // abandoned, and answers "stop" once it has been asked to terminate.
+  int Report(int32_t percent, const Text* text);
+
+ protected:
+  void Execute() override;
+  bool CatchesEscapingExceptions() const override { return false; }
 };
-
-// Owns a thread handle.
-class ThreadHandle {
- public:
-  ThreadHandle() = default;
-  explicit ThreadHandle(HANDLE handle) : handle_(handle) {}
-  ~ThreadHandle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  ThreadHandle(const ThreadHandle&) = delete;
-  ThreadHandle& operator=(const ThreadHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
-// Starts the worker on state; the thread ends when the entry's calls are
-// done (or the plug-in crashed). The handle is null when no thread could be
-// started.
-HANDLE StartPluginWorker(PluginWorkerState& state);
 
 // What a worker reports, in the reserved progress variables: percent 0-100
 // (clamped) or -1 to keep the position; text null to keep the text. Also

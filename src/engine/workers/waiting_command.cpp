@@ -25,7 +25,11 @@ WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& wo
     options.processMessages = !engine.silent;
     options.watchdogInterval = engine.watchdogInterval;
     const WorkerWaitResult wait = WaitForWorker(worker, options);
-    outcome.forciblyEnded = wait.forciblyEnded;
+    outcome.abandoned = wait.abandoned;
+    if (wait.failedWaits > 0) {
+      context.Trace(u"waiting for the worker failed " + IntToText(wait.failedWaits) + u" times (error " +
+                    IntToText(static_cast<int64_t>(wait.lastWaitError)) + u")");
+    }
   }
 
   const CancelFollowUp followUp = ApplyCancelRules(engine.silent, cancelOrigin);

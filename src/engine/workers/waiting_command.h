@@ -13,13 +13,14 @@ namespace quorvex {
 struct WaitingCommandOutcome {
   bool started = false;        // false: no worker thread could be created
   bool cancelled = false;      // the user cancelled during the wait
-  bool forciblyEnded = false;  // the watchdog ended the worker: a failed worker
+  bool abandoned = false;      // the watchdog gave the worker up: a failed worker
   bool scriptEnded = false;    // the cancel ended the script (ABORTONERROR)
 };
 
 // cancelOrigin is the origin ABORTEDONERROR gets when a cancel is accepted
 // without ending the script (e.g. "Cancel at Find-Files Time").
-// The watchdog's period is the engine's watchdogInterval.
+// The watchdog's period is the engine's watchdogInterval. Wait calls that
+// failed are written to the command's trace: the wait went on regardless.
 WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& worker, TextView cancelOrigin);
 
 }  // namespace quorvex

@@ -1,7 +1,7 @@
 // Worker threads and the wait for them, with real threads: completion
 // through a synchronised call, a cooperative stop on cancel, a worker that
-// keeps reporting after a cancel, and the watchdog ending one that went
-// silent.
+// keeps reporting after a cancel, and the watchdog abandoning one that went
+// silent, which then runs on without reaching the command.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,10 +24,15 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs body on the worker thread; records on which thread its synchronised
-// completion ran.
+// completion ran (the worker's result), and sets destroyed, when given, as
+// the object goes.
 class ScriptedWorker : public WorkerThread {
  public:
-  explicit ScriptedWorker(std::function<void(ScriptedWorker&)> body) : body_(std::move(body)) {}
+  explicit ScriptedWorker(std::function<void(ScriptedWorker&)> body, std::atomic<bool>* destroyed = nullptr)
+      : body_(std::move(body)), destroyed_(destroyed) {}
+  ~ScriptedWorker() override {
+    if (destroyed_ != nullptr) destroyed_->store(true);
+  }
   using WorkerThread::Synchronize;
 
   std::atomic<int> steps{0};
@@ -41,7 +46,25 @@ class ScriptedWorker : public WorkerThread {
 
  private:
   std::function<void(ScriptedWorker&)> body_;
+  std::atomic<bool>* destroyed_;
 };
+
+WorkerWaitOptions Waiting(bool processMessages, std::chrono::milliseconds watchdogInterval) {
+  WorkerWaitOptions options;
+  options.processMessages = processMessages;
+  options.watchdogInterval = watchdogInterval;
+  return options;
+}
+
+// Waits, bounded, until done() holds.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
 
 // Sets ZARP_IsCancelled from another thread once the worker has made
 // progress, as the cancel button of a page would.
@@ -68,101 +91,173 @@ class WorkerWaitTest : public ::testing::Test {
     Variables().SetItem(u"ZARP_LastDelegateTick", u"0");
   }
   static void ReportStep(ScriptedWorker& worker) {
-    ReportWorkerProgress(u"step", 0, 100, worker.steps.fetch_add(1) % 100);
+    worker.ReportProgress(u"step", 0, 100, worker.steps.fetch_add(1) % 100);
   }
 };
 
 TEST_F(WorkerWaitTest, CompletesThroughASynchronisedCallOnTheWaitingThread) {
   for (bool messages : {true, false}) {
-    ScriptedWorker worker([](ScriptedWorker& self) {
+    const auto worker = MakeWorker<ScriptedWorker>([](ScriptedWorker& self) {
       for (int i = 0; i < 5; ++i) ReportStep(self);
     });
-    ASSERT_TRUE(worker.Start());
-    const WorkerWaitResult result = WaitForWorker(worker, {messages, 300ms});
-    EXPECT_TRUE(worker.Done());
+    ASSERT_TRUE(worker->Start());
+    const WorkerWaitResult result = WaitForWorker(*worker, Waiting(messages, 300ms));
+    EXPECT_TRUE(worker->Done());
     EXPECT_FALSE(result.cancelSeen);
-    EXPECT_FALSE(result.forciblyEnded);
-    EXPECT_EQ(worker.synchronizedOn, GetCurrentThreadId());
-    EXPECT_EQ(worker.steps.load(), 5);
+    EXPECT_FALSE(result.abandoned);
+    EXPECT_EQ(result.failedWaits, 0);
+    EXPECT_EQ(worker->synchronizedOn, GetCurrentThreadId());
+    EXPECT_EQ(worker->steps.load(), 5);
     EXPECT_EQ(GetVariable(u"ZARP_thProgressText"), u"step");
-    EXPECT_EQ(WaitForSingleObject(worker.Handle(), 0), WAIT_OBJECT_0) << "joined when the wait returns";
+    EXPECT_EQ(WaitForSingleObject(worker->Handle(), 0), WAIT_OBJECT_0) << "joined when the wait returns";
   }
+  // Its thread could not keep a worker on the stack alive.
+  ScriptedWorker onStack([](ScriptedWorker&) {});
+  EXPECT_FALSE(onStack.Start());
 }
 
 TEST_F(WorkerWaitTest, AnExceptionInTheWorkerBecomesItsFailure) {
-  ScriptedWorker worker([](ScriptedWorker&) { throw std::runtime_error("disk on fire"); });
-  ASSERT_TRUE(worker.Start());
-  WaitForWorker(worker, {false, 300ms});
-  EXPECT_TRUE(worker.Done());
-  EXPECT_EQ(worker.Failure(), u"disk on fire");
+  const auto worker = MakeWorker<ScriptedWorker>([](ScriptedWorker&) { throw std::runtime_error("disk on fire"); });
+  ASSERT_TRUE(worker->Start());
+  WaitForWorker(*worker, Waiting(false, 300ms));
+  EXPECT_TRUE(worker->Done());
+  EXPECT_EQ(worker->Failure(), u"disk on fire");
 }
 
 TEST_F(WorkerWaitTest, CancelAsksTheWorkerToStop) {
   for (bool messages : {true, false}) {
     Reset();
-    ScriptedWorker worker([](ScriptedWorker& self) {
+    const auto worker = MakeWorker<ScriptedWorker>([](ScriptedWorker& self) {
       while (!self.Terminated()) {
         ReportStep(self);
         Sleep(10);
       }
     });
-    ASSERT_TRUE(worker.Start());
-    CancelAfterProgress cancel(worker);
-    const WorkerWaitResult result = WaitForWorker(worker, {messages, 300ms});
+    ASSERT_TRUE(worker->Start());
+    CancelAfterProgress cancel(*worker);
+    const WorkerWaitResult result = WaitForWorker(*worker, Waiting(messages, 300ms));
     EXPECT_TRUE(result.cancelSeen);
-    EXPECT_FALSE(result.forciblyEnded);
-    EXPECT_TRUE(worker.Done());
+    EXPECT_FALSE(result.abandoned);
+    EXPECT_TRUE(worker->Done());
   }
 }
 
 TEST_F(WorkerWaitTest, AWorkerThatKeepsReportingAfterACancelMayFinish) {
   // Ignores the stop request and reports for three watchdog periods.
-  ScriptedWorker worker([](ScriptedWorker& self) {
+  const auto worker = MakeWorker<ScriptedWorker>([](ScriptedWorker& self) {
     const auto end = std::chrono::steady_clock::now() + 900ms;
     while (std::chrono::steady_clock::now() < end) {
       ReportStep(self);
       Sleep(20);
     }
   });
-  ASSERT_TRUE(worker.Start());
-  CancelAfterProgress cancel(worker);
-  const WorkerWaitResult result = WaitForWorker(worker, {true, 300ms});
+  ASSERT_TRUE(worker->Start());
+  CancelAfterProgress cancel(*worker);
+  const WorkerWaitResult result = WaitForWorker(*worker, Waiting(true, 300ms));
   EXPECT_TRUE(result.cancelSeen);
-  EXPECT_FALSE(result.forciblyEnded);
-  EXPECT_TRUE(worker.Done());
+  EXPECT_FALSE(result.abandoned);
+  EXPECT_TRUE(worker->Done());
 }
 
-TEST_F(WorkerWaitTest, TheWatchdogEndsAWorkerThatWentSilent) {
-  // Reports once, then blocks where no stop request reaches it.
-  const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ScriptedWorker worker([never](ScriptedWorker& self) {
-    ReportStep(self);
-    WaitForSingleObject(never, INFINITE);
-  });
-  ASSERT_TRUE(worker.Start());
-  CancelAfterProgress cancel(worker);
-  const auto started = std::chrono::steady_clock::now();
-  const WorkerWaitResult result = WaitForWorker(worker, {false, 300ms});
+TEST_F(WorkerWaitTest, TheWatchdogAbandonsASilentWorkerThatKeepsTakingTheStoreLock) {
+  // Ignores the stop request and takes the variable store's lock over and
+  // over without reporting; once released it reports and ends with its
+  // result, neither of which may reach the waiting side any more.
+  std::atomic<bool> release{false};
+  std::atomic<bool> destroyed{false};
+  std::atomic<int> lockRounds{0};
+  auto worker = MakeWorker<ScriptedWorker>(
+      [&](ScriptedWorker& self) {
+        while (!release.load()) {
+          Variables().GetItem(u"ZARP_thProgressText");
+          lockRounds.fetch_add(1);
+        }
+        self.ReportProgress(u"late", 0, 100, 77);
+      },
+      &destroyed);
+  Variables().SetItem(u"ZARP_thProgressText", u"before");
+  Variables().SetItem(u"ZARP_thProgress", u"5");
+  const int abandonedBefore = AbandonedWorkersRunning();
+  ASSERT_TRUE(worker->Start());
+  ASSERT_TRUE(WaitUntil([&] { return lockRounds.load() > 0; }));
+  SetVariable(u"ZARP_IsCancelled", u"TRUE", u"Test");
+
+  const WorkerWaitResult result = WaitForWorker(*worker, Waiting(false, 300ms));
+
   EXPECT_TRUE(result.cancelSeen);
-  EXPECT_TRUE(result.forciblyEnded);
-  EXPECT_TRUE(worker.ForciblyEnded());
-  EXPECT_FALSE(worker.Done());
-  EXPECT_EQ(WaitForSingleObject(worker.Handle(), 0), WAIT_OBJECT_0) << "the thread is gone";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s) << "the wait did not hang";
-  CloseHandle(never);
+  EXPECT_TRUE(result.abandoned);
+  EXPECT_TRUE(worker->Abandoned());
+  EXPECT_FALSE(worker->Done());
+  EXPECT_EQ(AbandonedWorkersRunning(), abandonedBefore + 1);
+  // The worker is still at it, and the script thread is not held up by it.
+  const int roundsAtAbandonment = lockRounds.load();
+  for (int i = 0; i < 200; ++i) {
+    SetVariable(u"SCRIPT_GOES_ON", IntToText(i), u"Test");
+    ASSERT_EQ(GetVariable(u"SCRIPT_GOES_ON"), IntToText(i));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return lockRounds.load() > roundsAtAbandonment; })) << "the worker runs on";
+
+  // The command lets go of it: its own thread keeps it alive.
+  HANDLE thread = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker->Handle(), GetCurrentProcess(), &thread, SYNCHRONIZE,
+                              FALSE, 0));
+  worker.reset();
+  EXPECT_FALSE(destroyed.load());
+
+  release.store(true);
+  EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0) << "the released worker finishes";
+  CloseHandle(thread);
+  EXPECT_TRUE(destroyed.load()) << "freed once its thread is done with it";
+  EXPECT_EQ(AbandonedWorkersRunning(), abandonedBefore);
+  EXPECT_EQ(GetVariable(u"ZARP_thProgressText"), u"before") << "no progress after abandonment";
+  EXPECT_EQ(GetVariable(u"ZARP_thProgress"), u"5");
+}
+
+TEST_F(WorkerWaitTest, AWorkerBlockedInASynchronisedCallWhenAbandonedIsReleased) {
+  std::atomic<bool> callRan{false};
+  std::atomic<bool> returned{false};
+  const auto worker = MakeWorker<ScriptedWorker>([&](ScriptedWorker& self) {
+    self.Synchronize([&] { callRan.store(true); });
+    returned.store(true);
+  });
+  ASSERT_TRUE(worker->Start());
+  ASSERT_TRUE(WaitUntil([&] { return worker->CallPending(); }));
+  SetVariable(u"ZARP_IsCancelled", u"TRUE", u"Test");
+
+  // A period of zero gives the worker up as soon as the cancel is seen.
+  const WorkerWaitResult result = WaitForWorker(*worker, Waiting(false, 0ms));
+
+  EXPECT_TRUE(result.abandoned);
+  EXPECT_EQ(WaitForSingleObject(worker->Handle(), 30000), WAIT_OBJECT_0) << "the worker was released";
+  EXPECT_TRUE(returned.load());
+  EXPECT_FALSE(callRan.load()) << "its call was dropped";
+  EXPECT_EQ(worker->synchronizedOn, 0u) << "and so was its result";
+  EXPECT_FALSE(worker->Done());
+}
+
+TEST_F(WorkerWaitTest, AFailedWaitSaysWhyAndStillTakesItsStep) {
+  const HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(closed, nullptr);
+  CloseHandle(closed);
+  for (bool messages : {true, false}) {
+    QuitRequestKeeper quit;
+    const WaitStepResult step = WaitStep(&closed, 1, 10, messages, quit);
+    EXPECT_FALSE(step.signalled);
+    EXPECT_EQ(step.error, static_cast<DWORD>(ERROR_INVALID_HANDLE)) << (messages ? "with messages" : "silent");
+  }
 }
 
 TEST_F(WorkerWaitTest, AQuitRequestDuringTheWaitIsKeptForTheLoopAfterIt) {
-  ScriptedWorker worker([](ScriptedWorker& self) {
+  const auto worker = MakeWorker<ScriptedWorker>([](ScriptedWorker& self) {
     for (int i = 0; i < 3; ++i) {
       ReportStep(self);
       Sleep(30);
     }
   });
   PostQuitMessage(7);
-  ASSERT_TRUE(worker.Start());
-  WaitForWorker(worker, {true, 300ms});
-  EXPECT_TRUE(worker.Done());
+  ASSERT_TRUE(worker->Start());
+  WaitForWorker(*worker, Waiting(true, 300ms));
+  EXPECT_TRUE(worker->Done());
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
@@ -202,17 +297,18 @@ TEST_F(WorkerWaitTest, AWaitingCommandAppliesTheCancelRules) {
     CommandContext context{image, 0, u"Test Command", u"", engine};
 
     bool busyDuringWork = false;
-    ScriptedWorker worker([&](ScriptedWorker& self) {
+    const auto worker = MakeWorker<ScriptedWorker>([&](ScriptedWorker& self) {
       busyDuringWork = engine.busy;
       while (!self.Terminated()) {
         ReportStep(self);
         Sleep(10);
       }
     });
-    CancelAfterProgress cancel(worker);
-    const WaitingCommandOutcome outcome = RunWorkerAndWait(context, worker, u"Cancel at Test Time");
+    CancelAfterProgress cancel(*worker);
+    const WaitingCommandOutcome outcome = RunWorkerAndWait(context, *worker, u"Cancel at Test Time");
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.abandoned);
     EXPECT_TRUE(busyDuringWork);
     EXPECT_FALSE(engine.busy);
     EXPECT_EQ(display.cancelledBoxes, c.boxes);
