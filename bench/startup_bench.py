@@ -198,11 +198,13 @@ def trace_phases(name, command, runs, environment):
                 marks[label] = []
                 order.append(label)
             marks[label].append(float(milliseconds))
-    print(f"\ntrace of {name} (median ms since process creation over {runs} runs; step = since the line before)")
-    previous = 0.0
+    print(f"\ntrace of {name} over {runs} runs: ms since process creation (median), the step from the line "
+          f"before (median, and smallest of the runs)")
+    previous = [0.0] * runs
     for label in order:
-        at = statistics.median(marks[label])
-        print(f"  {at:8.1f} {at - previous:+8.1f}  {label}")
+        at = marks[label]
+        steps = [now - before for now, before in zip(at, previous)]
+        print(f"  {statistics.median(at):8.1f} {statistics.median(steps):+8.1f} {min(steps):+8.1f}  {label}")
         previous = at
 
 
@@ -215,8 +217,8 @@ def main():
 
     programs = prepare(arguments.engine_before.resolve() if arguments.engine_before else None)
     environment = wine_environment()
-    times = measure(programs, arguments.runs, environment)
-    report(times)
+    if arguments.runs > 0:
+        report(measure(programs, arguments.runs, environment))
     if arguments.trace_runs > 0:
         for name in (name for name in programs if name.startswith("one-line setup")):
             trace_phases(name, programs[name], arguments.trace_runs, environment)
