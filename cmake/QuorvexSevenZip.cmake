@@ -8,8 +8,14 @@ if(DEFINED QUORVEX_7ZIP_DLL AND EXISTS "${QUORVEX_7ZIP_DLL}"
   return()
 endif()
 
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(_qvx_7zip_arch win64)
+else()
+  set(_qvx_7zip_arch win32)
+endif()
+# Only the engine of this build's bitness is built.
 execute_process(
-  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/deps/sevenzip.sh
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/deps/sevenzip.sh ${_qvx_7zip_arch}
   OUTPUT_VARIABLE _qvx_7zip_out
   RESULT_VARIABLE _qvx_7zip_rc
   OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -19,11 +25,6 @@ endif()
 string(REPLACE "\n" ";" _qvx_7zip_lines "${_qvx_7zip_out}")
 list(GET _qvx_7zip_lines 0 _qvx_7zip_src)
 list(GET _qvx_7zip_lines 1 _qvx_7zip_dir)
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(_qvx_7zip_arch win64)
-else()
-  set(_qvx_7zip_arch win32)
-endif()
 set(QUORVEX_7ZIP_SOURCE "${_qvx_7zip_src}" CACHE PATH "7-Zip source tree (headers)" FORCE)
 set(QUORVEX_7ZIP_DLL "${_qvx_7zip_dir}/${_qvx_7zip_arch}/7z.dll" CACHE FILEPATH "7z.dll of this bitness" FORCE)
 if(NOT EXISTS "${QUORVEX_7ZIP_DLL}")

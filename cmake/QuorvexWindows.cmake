@@ -5,6 +5,8 @@
 #   QUORVEX_WINE_DIR  the build tree's Wine state: prefix/, home/ (win64 only)
 # Provides:
 #   quorvex_unicode_entry(<target>)  wmain/wWinMain entry point (-municode)
+#   quorvex_separate_debug_info(<target>)  debugging information moved to
+#                                    <file>.debug beside the program
 
 set(QUORVEX_EMULATOR "")
 if(QUORVEX_TARGET STREQUAL "win64")
@@ -19,4 +21,19 @@ function(quorvex_unicode_entry target)
     target_compile_options(${target} PRIVATE -municode)
     target_link_options(${target} PRIVATE -municode)
   endif()
+endfunction()
+
+# A program that every setup ships and starts (the engine, the archive
+# library) keeps its debugging information in <file>.debug beside it, linked
+# by name and checksum so debuggers still find it. With the information
+# inside, the file is tens of megabytes, and Wine reads all of its sections
+# into memory each time the program starts (its sections are not aligned to
+# pages), which costs a silent setup a large part of its start-up time.
+function(quorvex_separate_debug_info target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+            $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()

@@ -10,10 +10,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-"$root/scripts/setup.sh"
-
 presets=("$@")
 ((${#presets[@]})) || presets=(native win64 win32)
+
+"$root/scripts/setup.sh" "${presets[@]}"
 
 for preset in "${presets[@]}"; do
   echo "==> configure $preset"

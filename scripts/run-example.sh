@@ -6,18 +6,36 @@
 #   scripts/run-example.sh [NAME=VALUE | NAME:VALUE | /switch ...]
 #
 # Arguments go to the setup after "/s" and its "/l=" log switch, for example
-# GUEST=Ada. It first installs what is missing and brings the win64 build up
-# to date (scripts/build.sh win64); the setup is built into
-# build/examples/tour/.
+# GUEST=Ada. It first installs what is missing (scripts/setup.sh win64) and
+# builds only what the tour needs from the win64 build: the engine qvxstub
+# with qvx.lib, the builder qvxbuild and the SDK's sample plug-in. The setup
+# is built into build/examples/tour/. Long steps show their progress; the
+# whole build output goes to build/win64/run-example-build.log.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# shellcheck source=progress.sh
+source scripts/progress.sh
 
-echo "==> build the engine (scripts/build.sh win64)"
-scripts/build.sh win64 >/dev/null
+echo "==> set up the machine (scripts/setup.sh win64)"
+scripts/setup.sh win64
 
 tree=build/win64
+targets=(qvxstub qvx_archive qvxbuild quorvex_sample_plugin)
+echo "==> configure the win64 build"
+mkdir -p "$tree"
+if ! cmake --preset win64 >"$tree/run-example-configure.log" 2>&1; then
+  show_log_tail "$tree/run-example-configure.log"
+  exit 1
+fi
+echo "==> build ${targets[*]}"
+if ! cmake --build --preset win64 -j "$(nproc)" --target "${targets[@]}" 2>&1 |
+    ninja_progress "$tree/run-example-build.log"; then
+  show_log_tail "$tree/run-example-build.log"
+  exit 1
+fi
+
 engine=$tree/src/bootstrap/qvxstub.exe
 builder=$tree/tools/qvxbuild/windows/qvxbuild.exe
 sample_plugin=$tree/sdk/quorvex_sample_plugin.dll

@@ -2,6 +2,11 @@
 # Builds 7-Zip's format engine (7z.dll) for Windows x64 and x86 from Debian's
 # `7zip` source package, with the mingw-w64 cross compilers.
 #
+#   scripts/deps/sevenzip.sh [win64] [win32]     default: both
+#
+# Only the named builds are made (each takes a few minutes); the source is
+# fetched once for all of them.
+#
 # Run as root. Everything lands in a machine-wide cache, outside any checkout,
 # because CI works from a fresh clone in another folder:
 #
@@ -15,9 +20,9 @@
 #   ${QUORVEX_CACHE:-/var/cache/quorvex}/7zip/current -> <source version>
 #
 # Standard output is exactly two lines: the source root, then the directory
-# holding win64/ and win32/. Progress goes to standard error. When both DLLs
-# of the current source version exist already, the script only prints those
-# two lines.
+# holding win64/ and win32/. Progress goes to standard error, with a line
+# every half minute while a DLL builds. When the DLLs asked for exist already
+# for the current source version, the script only prints those two lines.
 set -euo pipefail
 
 CACHE_ROOT="${QUORVEX_CACHE:-/var/cache/quorvex}/7zip"
@@ -25,6 +30,12 @@ JOBS="${QUORVEX_JOBS:-2}"
 
 log() { printf '[7zip] %s\n' "$*" >&2; }
 die() { printf '[7zip] error: %s\n' "$*" >&2; exit 1; }
+
+arches=("$@")
+((${#arches[@]})) || arches=(win64 win32)
+for arch in "${arches[@]}"; do
+    [[ $arch == win64 || $arch == win32 ]] || die "unknown build '$arch' (win64 or win32)"
+done
 
 [[ $(id -u) -eq 0 ]] || die "run as root (it edits apt sources and writes to $CACHE_ROOT)"
 
@@ -56,9 +67,16 @@ finish() {
     printf '%s\n%s\n' "$SRC" "$VDIR"
 }
 
-# Fast path: both DLLs are only ever moved into place once fully built and
-# checked, so their presence means this version is done.
-if [[ -f $VDIR/win64/7z.dll && -f $VDIR/win32/7z.dll && -f $SRC/CPP/7zip/Archive/IArchive.h ]]; then
+# Fast path: a DLL is only ever moved into place once fully built and
+# checked, so its presence means that build of this version is done.
+built_already() {
+    local arch
+    [[ -f $SRC/CPP/7zip/Archive/IArchive.h ]] || return 1
+    for arch in "${arches[@]}"; do
+        [[ -f $VDIR/$arch/7z.dll ]] || return 1
+    done
+}
+if built_already; then
     finish
     exit 0
 fi
@@ -110,11 +128,23 @@ build_arch() {
     mkdir -p "$obj" "$VDIR/$out"
     log "building $out/7z.dll with $triplet (-j$JOBS, a few minutes; log: $logf)"
     local start=$SECONDS
-    if ! make -C "$SRC/CPP/7zip/Bundles/Format7zF" -f "../../$mak" -j"$JOBS" \
+    make -C "$SRC/CPP/7zip/Bundles/Format7zF" -f "../../$mak" -j"$JOBS" \
         IS_MINGW=1 MSYSTEM=1 USE_ASM= DISABLE_RAR=1 \
         CC="$triplet-gcc-posix" CXX="$triplet-g++-posix" RC="$triplet-windres" \
         O="$obj" LFLAGS_STRIP=-s LDFLAGS_STATIC_3="-static-libgcc -static-libstdc++" \
-        >"$logf" 2>&1; then
+        >"$logf" 2>&1 &
+    local make_pid=$! status=0 next_report=$((start + 30))
+    # A person waiting sees the build advance: the object files so far,
+    # every half minute.
+    while kill -0 "$make_pid" 2>/dev/null; do
+        sleep 1
+        if ((SECONDS >= next_report)); then
+            log "  $out: $(find "$obj" -name '*.o' | wc -l) object files after $((SECONDS - start)) s"
+            next_report=$((next_report + 30))
+        fi
+    done
+    wait "$make_pid" || status=$?
+    if ((status != 0)); then
         tail -n 30 "$logf" >&2
         die "build of $out/7z.dll failed (full log: $logf)"
     fi
@@ -136,7 +166,11 @@ build_arch() {
     log "$out/7z.dll built in $((SECONDS - start)) s; imports: $(paste -sd' ' <<<"$imports")"
 }
 
-build_arch win64 x86_64-w64-mingw32 cmpl_gcc_x64.mak
-build_arch win32 i686-w64-mingw32 cmpl_gcc_x86.mak
+for arch in "${arches[@]}"; do
+    case $arch in
+        win64) build_arch win64 x86_64-w64-mingw32 cmpl_gcc_x64.mak ;;
+        win32) build_arch win32 i686-w64-mingw32 cmpl_gcc_x86.mak ;;
+    esac
+done
 
 finish

@@ -1,5 +1,7 @@
 #include "bootstrap/setup_image.h"
 
+#include <cstring>
+
 namespace quorvex {
 namespace {
 
@@ -8,20 +10,41 @@ constexpr size_t kFileHeaderSize = 20;
 constexpr size_t kSectionHeaderSize = 40;
 constexpr uint64_t kSymbolSize = 18;
 
-bool ReadUnsigned(std::string_view bytes, uint64_t offset, size_t width, uint64_t& value) {
-  if (offset > bytes.size() || bytes.size() - offset < width) return false;
+bool ReadUnsigned(const ImageBytes& bytes, uint64_t offset, size_t width, uint64_t& value) {
+  unsigned char field[8];
+  if (width > sizeof field || !bytes.Read(offset, width, field)) return false;
   value = 0;
-  for (size_t i = 0; i < width; ++i) value |= uint64_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
+  for (size_t i = 0; i < width; ++i) value |= uint64_t{field[i]} << (8 * i);
   return true;
 }
 
+bool HasSignature(const ImageBytes& bytes, uint64_t offset, std::string_view signature) {
+  unsigned char field[4];
+  if (signature.size() > sizeof field || !bytes.Read(offset, signature.size(), field)) return false;
+  return std::string_view(reinterpret_cast<const char*>(field), signature.size()) == signature;
+}
+
+class MemoryImage final : public ImageBytes {
+ public:
+  explicit MemoryImage(std::string_view bytes) : bytes_(bytes) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  bool Read(uint64_t offset, size_t count, unsigned char* out) const override {
+    if (offset > bytes_.size() || bytes_.size() - offset < count) return false;
+    std::memcpy(out, bytes_.data() + offset, count);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
 }  // namespace
 
-std::optional<uint64_t> StubSize(std::string_view image) {
-  if (image.substr(0, 2) != "MZ") return std::nullopt;
+std::optional<uint64_t> StubSize(const ImageBytes& image) {
+  if (!HasSignature(image, 0, "MZ")) return std::nullopt;
   uint64_t peOffset = 0;
   if (!ReadUnsigned(image, kNewHeaderOffsetField, 4, peOffset)) return std::nullopt;
-  if (peOffset > image.size() || image.substr(peOffset, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
+  if (!HasSignature(image, peOffset, std::string_view("PE\0\0", 4))) return std::nullopt;
   const uint64_t fileHeader = peOffset + 4;
   uint64_t sectionCount = 0;
   uint64_t optionalHeaderSize = 0;
@@ -56,6 +79,8 @@ std::optional<uint64_t> StubSize(std::string_view image) {
   }
   return end;
 }
+
+std::optional<uint64_t> StubSize(std::string_view image) { return StubSize(MemoryImage(image)); }
 
 std::string_view AppendedData(std::string_view wholeFile) {
   const std::optional<uint64_t> stub = StubSize(wholeFile);

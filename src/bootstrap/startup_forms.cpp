@@ -4,6 +4,7 @@
 #include <gdiplus.h>
 
 #include "engine/workers/worker_wait.h"
+#include "platform/module_handle.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
@@ -43,37 +44,61 @@ OwnedFont TahomaEightPoint() {
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
 }
 
-// GDI+ for the length of one image load.
+// GDI+ for the length of one image load. The library is loaded here, not
+// imported: only runs that show the forms need it, and loading it costs a
+// silent run's start-up time.
 class GdiPlusSession {
  public:
-  GdiPlusSession() {
+  GdiPlusSession()
+      : startup_(library_.Entry<StartupFunction>("GdiplusStartup")),
+        shutdown_(library_.Entry<ShutdownFunction>("GdiplusShutdown")),
+        createBitmapFromFile_(library_.Entry<CreateBitmapFromFileFunction>("GdipCreateBitmapFromFile")),
+        createHbitmapFromBitmap_(library_.Entry<CreateHbitmapFromBitmapFunction>("GdipCreateHBITMAPFromBitmap")),
+        disposeImage_(library_.Entry<DisposeImageFunction>("GdipDisposeImage")) {
+    if (!startup_ || !shutdown_ || !createBitmapFromFile_ || !createHbitmapFromBitmap_ || !disposeImage_) return;
     Gdiplus::GdiplusStartupInput input;
-    started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+    started_ = startup_(&token_, &input, nullptr) == Gdiplus::Ok;
   }
   ~GdiPlusSession() {
-    if (started_) Gdiplus::GdiplusShutdown(token_);
+    if (started_) shutdown_(token_);
   }
   GdiPlusSession(const GdiPlusSession&) = delete;
   GdiPlusSession& operator=(const GdiPlusSession&) = delete;
-  bool Started() const { return started_; }
+
+  // A PNG (or any image GDI+ reads) as a bitmap on the given background.
+  OwnedBitmap LoadImageFile(const Text& path, Gdiplus::ARGB background) const {
+    if (!started_) return OwnedBitmap();
+    Gdiplus::GpBitmap* image = nullptr;
+    if (createBitmapFromFile_(Wide(path), &image) != Gdiplus::Ok) return OwnedBitmap();
+    HBITMAP bitmap = nullptr;
+    createHbitmapFromBitmap_(image, &bitmap, background);
+    disposeImage_(image);
+    return OwnedBitmap(bitmap);
+  }
 
  private:
+  using StartupFunction = Gdiplus::Status(WINAPI*)(ULONG_PTR*, const Gdiplus::GdiplusStartupInput*, void*);
+  using ShutdownFunction = void(WINAPI*)(ULONG_PTR);
+  using CreateBitmapFromFileFunction = Gdiplus::GpStatus(WINGDIPAPI*)(const WCHAR*, Gdiplus::GpBitmap**);
+  using CreateHbitmapFromBitmapFunction = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpBitmap*, HBITMAP*,
+                                                                         Gdiplus::ARGB);
+  using DisposeImageFunction = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpImage*);
+
+  const ModuleHandle library_{L"gdiplus.dll"};
+  const StartupFunction startup_;
+  const ShutdownFunction shutdown_;
+  const CreateBitmapFromFileFunction createBitmapFromFile_;
+  const CreateHbitmapFromBitmapFunction createHbitmapFromBitmap_;
+  const DisposeImageFunction disposeImage_;
   ULONG_PTR token_ = 0;
   bool started_ = false;
 };
 
 // A PNG (or any image GDI+ reads) as a bitmap on the form's background.
 OwnedBitmap LoadImageFile(const Text& path) {
-  GdiPlusSession session;
-  if (!session.Started()) return OwnedBitmap();
-  Gdiplus::GpBitmap* image = nullptr;
-  if (Gdiplus::DllExports::GdipCreateBitmapFromFile(Wide(path), &image) != Gdiplus::Ok) return OwnedBitmap();
-  HBITMAP bitmap = nullptr;
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const Gdiplus::ARGB background = 0xFF000000u | (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
-  Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(image, &bitmap, background);
-  Gdiplus::DllExports::GdipDisposeImage(image);
-  return OwnedBitmap(bitmap);
+  return GdiPlusSession().LoadImageFile(path, background);
 }
 
 }  // namespace
@@ -132,8 +157,11 @@ void TSetupSplash::Hide() {
 }
 
 TSetupInit::TSetupInit(TextView caption, TextView text) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&controls);
+  using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  if (const auto initCommonControls = commonControls_.Entry<InitFunction>("InitCommonControlsEx")) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+    initCommonControls(&controls);
+  }
   RegisterFormClass(kPreparingClass);
   // A single border and a caption, without border icons.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "bootstrap/startup_layout.h"
+#include "platform/module_handle.h"
 #include "platform/text.h"
 
 namespace quorvex {
@@ -65,6 +66,9 @@ class TSetupInit {
   HWND Window() const { return window_.get(); }
 
  private:
+  // The progress bar's library, loaded by the form rather than imported by
+  // the engine, so silent runs never load it; it outlives the window.
+  ModuleHandle commonControls_{L"comctl32.dll"};
   OwnedWindow window_;
   OwnedFont font_;
   HWND text_ = nullptr;

@@ -12,10 +12,12 @@
 #include "bootstrap/command_table.h"
 #include "bootstrap/host_application.h"
 #include "bootstrap/setup_image.h"
+#include "bootstrap/setup_image_file.h"
 #include "bootstrap/startup_failure.h"
 #include "bootstrap/startup_forms.h"
 #include "bootstrap/startup_layout.h"
 #include "bootstrap/startup_seams.h"
+#include "bootstrap/startup_trace.h"
 #include "bootstrap/support_folder.h"
 #include "commands/registry_access_windows.h"
 #include "commands/windows_command_system.h"
@@ -157,7 +159,11 @@ void StartupSequence::PrepareFolders() {
   executableFolder_ = WithTrailingBackslash(FolderOfPath(executableFile_));
   executableBaseName_ = WithoutExtension(NameOfPath(executableFile_));
   temporaryFolder_ = TemporaryFolder();
-  SHCreateDirectoryExW(nullptr, Wide(temporaryFolder_), nullptr);
+  // The shell is asked only when the folder is missing (it creates the
+  // folders above it too); asking for one that exists costs every run.
+  if (GetFileAttributesW(Wide(temporaryFolder_)) == INVALID_FILE_ATTRIBUTES) {
+    SHCreateDirectoryExW(nullptr, Wide(temporaryFolder_), nullptr);
+  }
   PrepareArchiveLibraryFolder();
 
   LoadLanguageFileOfArchiveLibrary();
@@ -168,12 +174,10 @@ void StartupSequence::PrepareFolders() {
 // Written under a name of this process's own, so setups starting together do
 // not read each other's language.
 void StartupSequence::LoadLanguageFileOfArchiveLibrary() {
-  const std::optional<std::string> library = ReadWholeFile(executableFolder_ + u"qvx.lib");
-  if (!library) return;
-  const std::string_view language = AppendedData(*library);
-  if (language.empty()) return;
+  const std::optional<std::string> language = ReadAppendedData(executableFolder_ + u"qvx.lib");
+  if (!language || language->empty()) return;
   const Text path = temporaryFolder_ + u"lang" + IntToText(GetCurrentProcessId()) + u".loc";
-  if (WriteWholeFile(path, language)) LoadStartupLanguageFile(path);
+  if (WriteWholeFile(path, *language)) LoadStartupLanguageFile(path);
   DeleteFileW(Wide(path));
 }
 
@@ -204,29 +208,24 @@ void StartupSequence::ShowForms() {
 }
 
 // The compiled script behind the program image, read into the script image;
-// null when the executable carries none.
+// null when the executable carries none. The script is read where it lies:
+// only the headers of the program image are read to find where it starts,
+// and no copy of it is written.
 std::unique_ptr<ScriptImage> StartupSequence::LoadScript() {
   Log(u"    <StubSize>");
-  const std::optional<std::string> executable = ReadWholeFile(executableFile_);
+  const std::unique_ptr<ProgramFile> executable = ProgramFile::Open(executableFile_);
   if (!executable) throw EEngineError(u"Unable to read the setup executable " + executableFile_);
   const std::optional<uint64_t> stubSize = StubSize(*executable);
   if (!stubSize) throw EEngineError(u"The setup executable is damaged: " + executableFile_);
-  if (*stubSize >= executable->size()) return nullptr;
+  if (*stubSize >= executable->Size()) return nullptr;
   Log(u"    </StubSize>");
 
   Log(u"    <StubData>");
-  // In the support folder, not the shared temporary folder: two setups
-  // starting together must not read each other's script.
-  const Text scriptFile = supportFolder_ + u"qvx.tmp";
-  if (!WriteWholeFile(scriptFile, std::string_view(*executable).substr(*stubSize))) {
-    throw EEngineError(u"Unable to write " + scriptFile);
-  }
+  const std::optional<std::string> script = executable->ReadToEnd(*stubSize);
+  if (!script) throw EEngineError(u"Unable to read the setup script from " + executableFile_);
   Log(u"    </StubData>");
 
   Log(u"    <GlobalLists>");
-  const std::optional<std::string> script = ReadWholeFile(scriptFile);
-  DeleteFileW(Wide(scriptFile));
-  if (!script) throw EEngineError(u"Unable to read " + scriptFile);
   auto image = std::make_unique<ScriptImage>(ReadScriptImage(*script));
   Log(u"    </GlobalLists>");
   return image;
@@ -329,6 +328,8 @@ Text StartupSequence::Caption() const {
 }  // namespace
 
 int RunSetup(const std::vector<Text>& arguments) {
+  StartupTrace trace;
+  trace.Mark(u"entry of the start-up sequence");
   StartupSequence sequence(arguments);
   return sequence.Run();
 }

@@ -30,10 +30,22 @@ bool Exists(const Text& longPath) { return GetFileAttributesW(Wide(longPath)) !=
 
 // Makes the current account the owner of a file with full control, so that
 // a file whose access list shuts the account out can still be deleted.
-// Built once per removal: the account and its access list do not change.
+// Prepared once per removal, when the first file needs it: the account and
+// its access list do not change, and most removals never need them.
 class OwnershipReset {
  public:
-  OwnershipReset() {
+  void Apply(const Text& longPath) {
+    if (!prepared_) Prepare();
+    if (!user_ || !accessList_) return;
+    // The result does not matter: deletion is tried whatever happens here.
+    SetNamedSecurityInfoW(const_cast<LPWSTR>(Wide(longPath)), SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, user_, nullptr,
+                          static_cast<ACL*>(accessList_.get()), nullptr);
+  }
+
+ private:
+  void Prepare() {
+    prepared_ = true;
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
     OwnedHandle ownedToken(token);
@@ -55,23 +67,18 @@ class OwnershipReset {
     if (SetEntriesInAclW(1, &access, nullptr, &acl) == ERROR_SUCCESS) accessList_.reset(acl);
   }
 
-  void Apply(const Text& longPath) const {
-    if (!user_ || !accessList_) return;
-    // The result does not matter: deletion is tried whatever happens here.
-    SetNamedSecurityInfoW(const_cast<LPWSTR>(Wide(longPath)), SE_FILE_OBJECT,
-                          OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, user_, nullptr,
-                          static_cast<ACL*>(accessList_.get()), nullptr);
-  }
-
- private:
+  bool prepared_ = false;
   std::vector<BYTE> userBuffer_;
   PSID user_ = nullptr;
   std::unique_ptr<void, LocalFreer> accessList_;
 };
 
 // Links never come here: their security and attributes would be changed on
-// their targets.
-void DeleteOneFile(const Text& path, const OwnershipReset& ownership) {
+// their targets. A file the account may delete goes at the first attempt;
+// only one that refuses gets the account's ownership, full control and
+// normal attributes before it is deleted again.
+void DeleteOneFile(const Text& path, OwnershipReset& ownership) {
+  if (DeleteFileW(Wide(path))) return;
   ownership.Apply(path);
   SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(Wide(path));
@@ -97,7 +104,7 @@ void RemoveLink(const Text& path, bool isFolder) {
 }
 
 // Deletes everything below folder (a "\\?\" path with a trailing backslash).
-void DeleteContents(const Text& folder, const OwnershipReset& ownership) {
+void DeleteContents(const Text& folder, OwnershipReset& ownership) {
   WIN32_FIND_DATAW entry{};
   FindHandle search(FindFirstFileExW(Wide(folder + u"*"), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
@@ -129,6 +136,17 @@ Text WithoutTrailingBackslash(Text path) {
   return path;
 }
 
+// Deletes everything below root (a "\\?\" path without trailing
+// backslash) and removes it; true when the folder is gone.
+bool RemovalPass(const Text& root, OwnershipReset& ownership) {
+  // A support folder replaced by a link is removed as a link: what it points
+  // to is not ours.
+  if (IsLinkItself(root)) return RemoveDirectoryW(Wide(root)) != FALSE;
+  DeleteContents(root + u'\\', ownership);
+  SetFileAttributesW(Wide(root), FILE_ATTRIBUTE_NORMAL);
+  return RemoveDirectoryW(Wide(root)) != FALSE;
+}
+
 }  // namespace
 
 Text LongPathForm(TextView path) {
@@ -149,27 +167,21 @@ Text CreateSupportFolder(TextView temporaryFolder) {
 }
 
 void EmptySupportFolder(TextView folder) {
+  OwnershipReset ownership;
   const Text root = WithoutTrailingBackslash(LongPathForm(folder));
-  // A support folder replaced by a link is removed as a link: what it points
-  // to is not ours.
-  if (IsLinkItself(root)) {
-    RemoveDirectoryW(Wide(root));
-    CreateDirectoryW(Wide(root), nullptr);
-    return;
-  }
-  const OwnershipReset ownership;
-  DeleteContents(root + u'\\', ownership);
-  SetFileAttributesW(Wide(root), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryW(Wide(root));
+  RemovalPass(root, ownership);
   CreateDirectoryW(Wide(root), nullptr);
 }
 
 bool RemoveSupportFolder(TextView folder) {
   const Text root = WithoutTrailingBackslash(LongPathForm(folder));
   if (!Exists(root)) return true;
-  for (int pass = 0; pass < kRemovalPasses; ++pass) EmptySupportFolder(folder);
-  SetFileAttributesW(Wide(root), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryW(Wide(root));
+  OwnershipReset ownership;
+  // A pass that removes the folder has left nothing for another pass: the
+  // passes are repeated only while something stays behind.
+  for (int pass = 0; pass < kRemovalPasses; ++pass) {
+    if (RemovalPass(root, ownership)) break;
+  }
   return !Exists(root);
 }
 

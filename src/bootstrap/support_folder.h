@@ -13,9 +13,10 @@ namespace quorvex {
 // when no folder can be created.
 Text CreateSupportFolder(TextView temporaryFolder);
 
-// Empties the folder three times over and removes it. Read-only and other
-// attributes, paths longer than MAX_PATH and files the account does not own
-// are handled; junctions and symbolic links are removed as links, never
+// Empties the folder and removes it, in up to three passes: another pass
+// runs only while something stays behind. Read-only and other attributes,
+// paths longer than MAX_PATH and files the account does not own are
+// handled; junctions and symbolic links are removed as links, never
 // followed. Returns whether the folder is gone.
 bool RemoveSupportFolder(TextView folder);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace quorvex {
 namespace {
@@ -33,8 +34,14 @@ Text TExecutionLog::Path() const {
   return path_;
 }
 
+void TExecutionLog::SetObserver(LineObserver observer) {
+  std::lock_guard<std::mutex> guard(lock_);
+  observer_ = std::move(observer);
+}
+
 void TExecutionLog::WriteLogLine(TextView text) {
   std::lock_guard<std::mutex> guard(lock_);
+  if (observer_) observer_(text);
   if (path_.empty()) return;
   const std::filesystem::path file(path_);
   const std::ios::openmode mode = std::ios::binary | (firstWrite_ ? std::ios::trunc : std::ios::app);

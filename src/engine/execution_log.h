@@ -6,6 +6,7 @@
 // can be read while the setup runs.
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 #include "platform/text.h"
@@ -24,10 +25,17 @@ class TExecutionLog {
   // several threads are serialised.
   void WriteLogLine(TextView text);
 
+  // Sees every line handed to WriteLogLine, also while no path is set, so
+  // the phases can be timed without writing a log. An empty function
+  // removes it. Called under the log's lock: it must not log itself.
+  using LineObserver = std::function<void(TextView)>;
+  void SetObserver(LineObserver observer);
+
  private:
   mutable std::mutex lock_;
   Text path_;
   bool firstWrite_ = true;
+  LineObserver observer_;
 };
 
 // The process-wide log.

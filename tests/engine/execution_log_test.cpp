@@ -94,6 +94,20 @@ TEST_F(ExecutionLogTest, AnUnwritablePathIsSilentlySkipped) {
   EXPECT_FALSE(fs::exists(folder_ / "no such folder"));
 }
 
+TEST_F(ExecutionLogTest, TheObserverSeesEveryLineWithOrWithoutAPathUntilRemoved) {
+  TExecutionLog log;
+  std::vector<std::u16string> seen;
+  log.SetObserver([&seen](TextView line) { seen.emplace_back(line); });
+  log.WriteLogLine(u"before any path");
+  const Text path = PathOf("observed.log");
+  log.SetPath(path);
+  log.WriteLogLine(u"logged");
+  log.SetObserver({});
+  log.WriteLogLine(u"after removal");
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"before any path", u"logged"}));
+  EXPECT_EQ(Bytes(path), Utf16Lines({u"logged", u"after removal"}));
+}
+
 TEST_F(ExecutionLogTest, ConcurrentWritersNeverInterleaveWithinALine) {
   TExecutionLog log;
   const Text path = PathOf("threads.log");
