@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "commands/windows_command_system.h"
@@ -26,7 +27,7 @@ using test_support::TemporaryFolder;
 Text FolderText(const TemporaryFolder& folder) { return FromWide(folder.Path()) + u"\\"; }
 
 void WriteBytes(const Text& path, const std::string& bytes) {
-  std::ofstream(WideCopy(path), std::ios::binary) << bytes;
+  std::ofstream(std::filesystem::path(WideCopy(path)), std::ios::binary) << bytes;
 }
 
 TEST(WindowsComponentSystem, WritesReplaceAndReadsTellMissingFromUnreadable) {
@@ -124,7 +125,7 @@ TEST_F(FeatureSelectionFiles, SaveAndLoadOnDisk) {
   Set(u"STARTMENU", u"Apps");
   Run(RunSaveFeatureSelections, u"Save Feature Selections", {file});
 
-  std::ifstream stream(WideCopy(file), std::ios::binary);
+  std::ifstream stream(std::filesystem::path(WideCopy(file)), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
   const std::string lists =
       "\xEF\xBB\xBF" "Tools\r\n$\r\nTRUE\r\n$\r\n$\r\n$\r\n$\r\nTools\r\n77\r\n$\r\nC:\\Apps\\\xC3\x84\\\r\nTRUE\r\nApps\r\n\r\n";
