@@ -18,6 +18,7 @@
 #include "commands/registry_commands.h"
 #include "commands/string_commands.h"
 #include "commands/variable_commands.h"
+#include "components/component_commands.h"
 
 #if defined(_WIN32)
 #include "commands/archive_commands.h"
@@ -125,8 +126,8 @@ constexpr std::array kTable{
     Command(u"Register Assembly", kNotBuilt),
     Command(u"Set 64 Bit Mode", RunSet64BitMode),
     Command(u"Transform Instance", kNotBuilt),
-    Command(u"Save Feature Selections", kNotBuilt),
-    Command(u"Load Feature Selections", kNotBuilt),
+    Command(u"Save Feature Selections", RunSaveFeatureSelections),
+    Command(u"Load Feature Selections", RunLoadFeatureSelections),
     Command(u"Apply Changes", kNotBuilt, Result(2)),
     Command(u"Apply Patch", kNotBuilt, Result(1)),
     Note(u"Comment"),
@@ -182,15 +183,15 @@ constexpr std::array kTable{
     // "Else If" is tested here, ahead of the conditions: the one step
     // either closes a branch that ran or, after a false branch, evaluates it.
     Flow(u"Else If", ElseIf, Block::ElseIf),
-    Command(u"Get Component Space", kNotBuilt, Result(2, Required)),
-    Command(u"Get Component State", kNotBuilt, Result(2, Required)),
+    Command(u"Get Component Space", RunGetComponentSpace, Result(2, Required)),
+    Command(u"Get Component State", RunGetComponentState, Result(2, Required)),
     Command(u"IIS Anonymous User", kNotBuilt, Result(1, Required)),
-    Command(u"Set Component State", kNotBuilt),
-    Command(u"Set Component Space", kNotBuilt),
-    Command(u"Set Component Choice", kNotBuilt),
-    Command(u"Set Component Visibility", kNotBuilt),
-    Command(u"Delete Component", kNotBuilt),
-    Command(u"Define Component", kNotBuilt),
+    Command(u"Set Component State", RunSetComponentState),
+    Command(u"Set Component Space", RunSetComponentSpace),
+    Command(u"Set Component Choice", RunSetComponentChoice),
+    Command(u"Set Component Visibility", RunSetComponentVisibility),
+    Command(u"Delete Component", RunDeleteComponent),
+    Command(u"Define Component", RunDefineComponent),
     Flow(u"If", If, Block::If),
     Flow(u"While", While, Block::While),
     Flow(u"Until", Until, Block::Until),

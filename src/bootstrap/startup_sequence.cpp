@@ -21,6 +21,8 @@
 #include "bootstrap/support_folder.h"
 #include "commands/registry_access_windows.h"
 #include "commands/windows_command_system.h"
+#include "components/component_steps.h"
+#include "components/component_system_windows.h"
 #include "engine/engine_error.h"
 #include "engine/execution_log.h"
 #include "engine/runner.h"
@@ -293,6 +295,9 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
 
   const ProvidedService<CommandSystem> system(engine_.services, &WindowsCommandSystem());
   const ProvidedService<RegistryAccess> registry(engine_.services, &WindowsRegistryAccess());
+  const ProvidedService<ComponentSystem> componentFiles(engine_.services, &WindowsComponentSystem());
+  ProcessComponentSteps componentSteps;
+  const ProvidedService<ComponentSteps> components(engine_.services, &componentSteps);
   engine_.temporaryFolder = temporaryFolder_;
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);

@@ -13,10 +13,10 @@ Text ExpandedParameter(const CommandContext& context, int n) { return ExpandVari
 
 Text PathParameter(const CommandContext& context, int n) { return ExpandPath(context.Parameter(n)); }
 
-Text LocalizedParameter(const CommandContext& context, int n) {
+Text LocalizedParameter(const CommandContext& context, int n, int offset) {
   Text value = context.Parameter(n);
   if (LocalizationActive()) {
-    value = LocalizeValue(value, context.lineKey, 1, context.image.Settings, context.engine.translations);
+    value = LocalizeValue(value, context.lineKey, offset, context.image.Settings, context.engine.translations);
   }
   return ExpandVariables(value);
 }

@@ -17,8 +17,9 @@ class CommandSystem;
 Text RawParameter(const CommandContext& context, int n);
 Text ExpandedParameter(const CommandContext& context, int n);
 Text PathParameter(const CommandContext& context, int n);
-// Translated for the active setup language (line key, offset 1), then expanded.
-Text LocalizedParameter(const CommandContext& context, int n);
+// Translated for the active setup language (line key; offset counts the
+// line's translatable parameters from 1), then expanded.
+Text LocalizedParameter(const CommandContext& context, int n, int offset = 1);
 bool FlagParameter(const CommandContext& context, int n);
 // A number parameter that is not a decimal integer is a malformed script
 // value: EConvertError.

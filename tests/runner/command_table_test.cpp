@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "bootstrap/command_table.h"
 #include "commands/command_services.h"
 #include "commands/registry_access.h"
+#include "components/component_model.h"
+#include "components/component_steps.h"
+#include "components/selection_file.h"
 #include "engine/compile_check.h"
 #include "engine/variables.h"
 #include "runner_test_support.h"
@@ -22,10 +26,12 @@
 
 #include "commands/registry_access_windows.h"
 #include "commands/windows_command_system.h"
+#include "components/component_system_windows.h"
 #include "media/archive_library_folder.h"
 #include "platform/wide_text.h"
 #else
 #include "tests/commands/fake_command_system.h"
+#include "tests/components/memory_component_system.h"
 #endif
 
 namespace quorvex::testing {
@@ -113,12 +119,21 @@ class MemoryRegistry final : public RegistryAccess {
 };
 
 // One built command: the lines to run (its own line and any that set up or
-// read back its effect) and the variables that show what it did.
+// read back its effect) and the variables that show what it did. Where no
+// command reads the effect back, observe reports it from the process-wide
+// objects after the run, under names of its own among the expected ones.
 struct DispatchCase {
   TextView command;
   std::vector<Line> lines;
   std::map<Text, Text> expected;
+  std::function<std::map<Text, Text>()> observe = {};
 };
+
+Text JoinedList(const std::vector<Text>& items) {
+  Text joined;
+  for (const Text& item : items) joined += (joined.empty() ? u"" : u"|") + item;
+  return joined;
+}
 
 class Dispatch : public ::testing::Test {
  protected:
@@ -137,6 +152,8 @@ class Dispatch : public ::testing::Test {
     SetEnvironmentVariableW(L"QVX_DISPATCH", L"42");
     PrepareArchiveLibraryFolder();
     system_ = &WindowsCommandSystem();
+    selections_ = folder_;
+    componentSystem_ = &WindowsComponentSystem();
     registry_ = &WindowsRegistryAccess();
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\QuorvexDispatch", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -157,7 +174,13 @@ class Dispatch : public ::testing::Test {
     fakeSystem_.shortNames[u"C:\\PROGRAM FILES"] = u"C:\\PROGRA~1";
     system_ = &fakeSystem_;
     registry_ = &memoryRegistry_;
+    selections_ = u"C:\\Selections\\";
+    componentSystem_ = &memoryComponents_;
 #endif
+    SelectionFile loadable;
+    loadable.names = {u"A"};
+    loadable.states = {u"TRUE"};
+    componentSystem_->WriteFile(selections_ + u"load.dat", ComposeSelectionFile(loadable));
   }
 
   void TearDown() override {
@@ -167,6 +190,7 @@ class Dispatch : public ::testing::Test {
     RemoveScratchFolder();
 #endif
     ClearAll();
+    Components() = ComponentModel{};
   }
 
   std::vector<DispatchCase> Cases() const {
@@ -194,6 +218,47 @@ class Dispatch : public ::testing::Test {
         {u"Delete Registry",
          {{u"Delete Registry", {u"1", key, u"Name", u"FALSE"}}, {u"Check Registry", {u"FOUND", u"1", key, u"Name"}}},
          {{u"FOUND", u"NO$VALUE"}}},
+        {u"Define Component",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Get Component State", {u"A", u"STATE"}}},
+         {{u"STATE", u"TRUE"}}},
+        {u"Delete Component",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Delete Component", {u"A"}},
+          {u"Get Component State", {u"A", u"STATE"}}},
+         {{u"STATE", u"FALSE"}}},
+        {u"Set Component State",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Set Component State", {u"A", u"FALSE"}},
+          {u"Get Component State", {u"A", u"STATE"}}},
+         {{u"STATE", u"FALSE"}}},
+        {u"Get Component State",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Get Component State", {u"A", u"STATE"}}},
+         {{u"STATE", u"TRUE"}}},
+        {u"Set Component Space",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Set Component Space", {u"A", u"42"}},
+          {u"Get Component Space", {u"A", u"SPACE"}}},
+         {{u"SPACE", u"42"}}},
+        {u"Get Component Space",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Set Component Space", {u"A", u"7"}},
+          {u"Get Component Space", {u"", u"SPACE"}}},
+         {{u"SPACE", u"7"}}},
+        {u"Set Component Choice",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Set Component Choice", {u"A", u"FALSE"}}},
+         {{u"fixed list", u"A"}},
+         [] { return std::map<Text, Text>{{u"fixed list", JoinedList(Components().fixed)}}; }},
+        {u"Set Component Visibility",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Set Component Visibility", {u"A", u"FALSE"}}},
+         {{u"hidden list", u"A"}},
+         [] { return std::map<Text, Text>{{u"hidden list", JoinedList(Components().hidden)}}; }},
+        {u"Save Feature Selections",
+         {{u"Define Component", {u"A", u"TRUE", u""}}, {u"Save Feature Selections", {selections_ + u"saved.dat"}}},
+         {{u"saved names", u"ZARP-PREDEF-COMPONENT|A"}},
+         [this] {
+           const SelectionFileParse saved = ParseSelectionFile(componentSystem_->ReadFile(selections_ + u"saved.dat").bytes);
+           return std::map<Text, Text>{{u"saved names", saved.file ? JoinedList(saved.file->names) : u"none"}};
+         }},
+        {u"Load Feature Selections",
+         {{u"Define Component", {u"A", u"FALSE", u""}}, {u"Load Feature Selections", {selections_ + u"load.dat"}},
+          {u"Get Component State", {u"A", u"STATE"}}},
+         {{u"STATE", u"TRUE"}}},
 #if defined(_WIN32)
         {u"Get Environment", {{u"Get Environment", {u"QVX_DISPATCH", u"OUT"}}}, {{u"OUT", u"42"}}},
         {u"Get Temporary File",
@@ -285,6 +350,9 @@ class Dispatch : public ::testing::Test {
     host.ProvideRunSteps(engine);
     engine.services.Provide<CommandSystem>(system_);
     engine.services.Provide<RegistryAccess>(registry_);
+    engine.services.Provide<ComponentSystem>(componentSystem_);
+    ProcessComponentSteps componentSteps;
+    engine.services.Provide<ComponentSteps>(&componentSteps);
     std::vector<Line> lines = dispatchCase.lines;
     for (const auto& [name, value] : dispatchCase.expected) lines.insert(lines.begin(), Line{u"Set Variable", {name, u""}});
     const ScriptImage image = MakeImage(lines);
@@ -294,6 +362,9 @@ class Dispatch : public ::testing::Test {
     EXPECT_TRUE(host.errorsShown.empty()) << TextToUtf8(dispatchCase.command);
     std::map<Text, Text> seen;
     for (const auto& [name, value] : dispatchCase.expected) seen[name] = GetVariable(name);
+    if (dispatchCase.observe) {
+      for (auto& [name, value] : dispatchCase.observe()) seen[name] = std::move(value);
+    }
     return seen;
   }
 
@@ -309,9 +380,12 @@ class Dispatch : public ::testing::Test {
 #else
   FakeCommandSystem fakeSystem_;
   MemoryRegistry memoryRegistry_;
+  MemoryComponentSystem memoryComponents_;
 #endif
   CommandSystem* system_ = nullptr;
   RegistryAccess* registry_ = nullptr;
+  ComponentSystem* componentSystem_ = nullptr;
+  Text selections_;  // the folder of the selection files
 };
 
 TEST_F(Dispatch, EveryBuiltCommandDoesItsOwnWork) {
