@@ -3,14 +3,10 @@
 #include "commands/bitness_commands.h"
 #include "engine/comma_text.h"
 #include "engine/value_helpers.h"
+#include "native/overloaded.h"
 
 namespace quorvex {
 namespace {
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
 
 constexpr TextView kCompleted = u"COMPLETE";
 constexpr TextView kRolledBack = u"ROLLEDBACK";

@@ -104,11 +104,16 @@ NativeLogContents ReadNativeLog(const NativeLogBytes& files) {
   contents.entries.reserve(count);
   for (size_t n = 0; n < count; ++n) {
     const size_t number = n + 1;
-    bool wellFormed = true;
-    for (size_t f = 0; f < 4; ++f) wellFormed = wellFormed && IsWellFormedUtf8(split[f].lines[n]);
-    if (!wellFormed) {
-      issue(number, u"not UTF-8 text");
-      contents.entries.emplace_back(UnreadableEntry{Text(), u"not UTF-8 text"});
+    // The writer never puts a carriage return inside a line: one that is
+    // there comes from damage, not from a text it logged.
+    TextView problem;
+    for (size_t f = 0; f < 4 && problem.empty(); ++f) {
+      if (!IsWellFormedUtf8(split[f].lines[n])) problem = u"not UTF-8 text";
+      if (split[f].lines[n].find('\r') != std::string_view::npos) problem = u"a carriage return inside a line";
+    }
+    if (!problem.empty()) {
+      issue(number, Text(problem));
+      contents.entries.emplace_back(UnreadableEntry{Text(), Text(problem)});
       continue;
     }
     LogLines lines{Utf8ToText(split[0].lines[n]), Utf8ToText(split[1].lines[n]), Utf8ToText(split[2].lines[n]),

@@ -6,7 +6,9 @@
 // Line N of each file belongs to entry N. A line counts only when its line
 // end (LF, or CR LF) is there: a torn last line is left out. When the files
 // hold different numbers of lines, the entries are those all four files
-// hold. A UTF-8 byte-order mark at the start of a file is skipped.
+// hold. A UTF-8 byte-order mark at the start of a file is skipped. An entry
+// with a line that is not UTF-8 or holds a carriage return (which the writer
+// never puts inside a line) is unreadable.
 #pragma once
 
 #include <optional>

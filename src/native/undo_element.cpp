@@ -2,13 +2,10 @@
 
 #include <limits>
 
+#include "native/overloaded.h"
+
 namespace quorvex {
 namespace {
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
 
 constexpr TextView kSharedDllsKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls\\";
 

@@ -92,6 +92,11 @@ TEST(NativeLogReader, MissingFilesAndBadTextLeaveNothingToUndo) {
   ASSERT_EQ(garbled.entries.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<UnreadableEntry>(garbled.entries[0]));
   EXPECT_TRUE(SelectForReplay(garbled, ReplayScope::Everything, u"").totalWeight == 0);
+
+  // The writer never puts a carriage return inside a line.
+  const NativeLogContents damaged = ReadNativeLog(Files("Delete Folder\r\n", "\"C:\\A\r3\r\n", "1024\r\n", "Win32\r\n"));
+  ASSERT_EQ(damaged.entries.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<UnreadableEntry>(damaged.entries[0]));
 }
 
 TEST(NativeLogReader, WellFormedUtf8) {
