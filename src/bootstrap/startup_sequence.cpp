@@ -31,6 +31,8 @@
 #include "media/archive_wrappers.h"
 #include "media/entry_list.h"
 #include "media/file_access.h"
+#include "msi/installer_property_lists.h"
+#include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
@@ -288,6 +290,8 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
 
   const ProvidedService<CommandSystem> system(engine_.services, &WindowsCommandSystem());
   const ProvidedService<RegistryAccess> registry(engine_.services, &WindowsRegistryAccess());
+  const ProvidedService<InstallerProperties> installerProperties(engine_.services, &InstallerPropertyLists());
+  const ProvidedService<RecordingFileSizes> fileSizes(engine_.services, &WindowsRecordingFileSizes());
   engine_.temporaryFolder = temporaryFolder_;
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);
