@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t line = 0; line < image.LineCount(); ++line) {
       try {
         GetParameter(image, image.LineKeys[line], 1);
-        GetCommandHeader(image, line, line % 2 == 0, false);
+        GetCommandHeader(image, line);
       } catch (const EEngineError&) {
         // past the end of the parameters, or no header: both are reported errors
       }

@@ -36,6 +36,8 @@
 #include "media/archive_wrappers.h"
 #include "media/entry_list.h"
 #include "media/file_access.h"
+#include "msi/installer_property_lists.h"
+#include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
@@ -298,6 +300,8 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   const ProvidedService<ComponentSystem> componentFiles(engine_.services, &WindowsComponentSystem());
   ProcessComponentSteps componentSteps;
   const ProvidedService<ComponentSteps> components(engine_.services, &componentSteps);
+  const ProvidedService<InstallerProperties> installerProperties(engine_.services, &InstallerPropertyLists());
+  const ProvidedService<RecordingFileSizes> fileSizes(engine_.services, &WindowsRecordingFileSizes());
   engine_.temporaryFolder = temporaryFolder_;
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);

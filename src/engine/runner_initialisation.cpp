@@ -199,7 +199,7 @@ void ScriptRunner::MarkCommandHeaders() {
   InstallerProperties* properties = engine_.services.Find<InstallerProperties>();
   if (properties == nullptr) return;
   for (size_t line = 0; line < image_.LineCount(); ++line) {
-    const Text header = GetCommandHeader(image_, line, false, true);
+    const Text header = GetCommandHeader(image_, line, MissingHeader::Allowed);
     if (!header.empty()) properties->SetInstallerProperty(u"A" + header, u"FALSE");
   }
 }

@@ -167,13 +167,12 @@ TEST(ScriptImage, CommandHeaders) {
   const ScriptImage image = ReadScriptImage(WriteCompiledScript(SampleScript()));
   // Line indexes are matched against line indexes only, never against a
   // header that happens to read like one.
-  EXPECT_EQ(GetCommandHeader(image, 0, false, false), u"0");
-  EXPECT_EQ(GetCommandHeader(image, 2, false, false), u"1A2B");
-  // Under the native engine "Install Files" has no header.
-  EXPECT_EQ(GetCommandHeader(image, 2, true, false), u"");
-  EXPECT_EQ(GetCommandHeader(image, 1, false, true), u"");
+  EXPECT_EQ(GetCommandHeader(image, 0), u"0");
+  // "Install Files" keeps its header: it names the line's group of files.
+  EXPECT_EQ(GetCommandHeader(image, 2), u"1A2B");
+  EXPECT_EQ(GetCommandHeader(image, 1, MissingHeader::Allowed), u"");
   try {
-    GetCommandHeader(image, 1, false, false);
+    GetCommandHeader(image, 1);
     ADD_FAILURE();
   } catch (const EEngineError& error) {
     EXPECT_STREQ(error.what(), "Unable to obtain command headers. Please rebuild your project.");

@@ -19,6 +19,9 @@
 #include "components/selection_file.h"
 #include "engine/compile_check.h"
 #include "engine/variables.h"
+#include "msi/installer_property_lists.h"
+#include "native/action_plan.h"
+#include "native/native_apply_services.h"
 #include "runner_test_support.h"
 
 #if defined(_WIN32)
@@ -122,11 +125,33 @@ class MemoryRegistry final : public RegistryAccess {
 // read back its effect) and the variables that show what it did. Where no
 // command reads the effect back, observe reports it from the process-wide
 // objects after the run, under names of its own among the expected ones.
+// For an installation command, the action plan it leaves (four lines per
+// record) or the installer properties it passes.
 struct DispatchCase {
   TextView command;
   std::vector<Line> lines;
   std::map<Text, Text> expected;
   std::function<std::map<Text, Text>()> observe = {};
+  std::vector<Text> plan = {};
+  std::vector<Text> installerProperties = {};
+};
+
+// An installation command recorded for "Apply Changes" by the native engine:
+// it is line 2, behind the two settings that select delayed native mode.
+DispatchCase Recorded(TextView command, std::vector<Text> parameters, TextView block) {
+  parameters.resize(16);  // every parameter the command reads is written
+  return DispatchCase{.command = command,
+                      .lines = {{u"Set Variable", {u"NATIVE_ENGINE", u"TRUE"}},
+                                {u"Set Variable", {u"DELAYUNTIL_APPLYCHANGES", u"TRUE"}},
+                                {Text(command), std::move(parameters)}},
+                      .expected = {},
+                      .plan = {Text(command), u"2", Text(block), u"Win32"}};
+}
+
+// "Copy/Move Local Files" weighs the files it will copy when it is recorded.
+class NoFileSizes final : public RecordingFileSizes {
+ public:
+  uint64_t MatchingFilesSize(EngineState&, TextView, TextView, bool) override { return 0; }
 };
 
 Text JoinedList(const std::vector<Text>& items) {
@@ -191,6 +216,8 @@ class Dispatch : public ::testing::Test {
 #endif
     ClearAll();
     Components() = ComponentModel{};
+    ActionPlan().Clear();
+    InstallerPropertyLists().Clear();
   }
 
   std::vector<DispatchCase> Cases() const {
@@ -274,6 +301,34 @@ class Dispatch : public ::testing::Test {
          {{u"P", u"C:\\PROGRA~1"}}},
 #endif
     };
+    const std::vector<DispatchCase> installation = {
+        Recorded(u"Write Registry", {u"0", u"1", u"Software\\Qvx", u"Name", u"Ada", u"TRUE"},
+                 u"FALSE,1,Software\\Qvx,Name,Ada,STRING"),
+        Recorded(u"Create Folder", {u"C:\\Qvx"}, u"C:\\Qvx"),
+        Recorded(u"Delete Files", {u"C:\\Qvx", u"*.tmp", u"TRUE"}, u"C:\\Qvx,*.tmp"),
+        Recorded(u"Copy/Move Local Files", {u"C:\\A", u"*.txt", u"C:\\B", u"", u"TRUE", u"x|FALSE"},
+                 u"C:\\A,*.txt,C:\\B,TRUE,FALSE,"),
+        Recorded(u"Edit INI File", {u"C:\\Qvx", u"a.ini", u"0", u"Main", u"Key", u"Val"},
+                 u"C:\\Qvx\\a.ini,Main,Key,Val,0"),
+        Recorded(u"Set Environment", {u"QVX", u"1", u"0", u"2", u"TRUE", u"FALSE"}, u"QVX,1,0,2,TRUE,FALSE"),
+        Recorded(u"Create Shortcut", {u"C:\\a.exe", u"App", u"C:\\Menu"}, u"App,,C:\\Menu,C:\\a.exe,,,,,"),
+        Recorded(u"Advertised Shortcut", {u"C:\\a.exe", u"App", u"C:\\Menu"}, u""),
+        Recorded(u"Create File Type", {u"Qvx.Doc", u"C:\\a.exe", u"Doc"}, u"Qvx.Doc,C:\\a.exe,Doc,,,,"),
+        Recorded(u"Install Files", {u"*", u"", u"C:\\Qvx", u"FALSE", u"TRUE"},
+                 u"C2,C:\\Qvx,FALSE,TRUE,,,,,,"),
+        Recorded(u"Install Assembly", {u"", u"TRUE", u"C:\\Qvx"}, u"C2,C:\\Qvx,TRUE"),
+        Recorded(u"Install Service",
+                 {u"", u"C:\\Qvx", u"", u"Svc", u"Service", u"Desc", u"0", u"FALSE", u"", u"", u"0", u"1"},
+                 u"C2,Svc,Service,Desc,,,C:\\Qvx,0,FALSE,0,1,,,"),
+        Recorded(u"Control Service", {u"Svc", u"", u"0", u"0", u"FALSE"}, u"Svc,,0,FALSE,0"),
+        Recorded(u"Configure Service", {u"Svc", u"", u"", u"", u"0", u"1", u"0", u"x"}, u"Svc,0,1,0,x"),
+        Recorded(u"Configure Service Failure", {u"Svc", u"", u"", u"", u"86400"}, u"Svc,,,86400,"),
+        Recorded(u"Create ODBC DSN", {u"Src", u"Drv", u"FALSE", u"DBQ=x"}, u"Src,Drv,FALSE,DBQ=x"),
+        Recorded(u"Install ODBC Driver", {u"Drv", u"", u"", u"C:\\Qvx", u"", u"A=1"}, u"C2,Drv,C:\\Qvx,A=1"),
+        // The installer's alone: its part of the package is switched on.
+        {u"Advertised File Type", {{u"Advertised File Type", {u"Qvx.Doc", u"", u"Doc"}}}, {}, {}, {u"AC0", u"TRUE"}},
+    };
+    cases.insert(cases.end(), installation.begin(), installation.end());
 #if defined(_WIN32)
     const Text text = folder_ + u"note.txt";
     const Text ini = folder_ + u"settings.ini";
@@ -353,13 +408,26 @@ class Dispatch : public ::testing::Test {
     engine.services.Provide<ComponentSystem>(componentSystem_);
     ProcessComponentSteps componentSteps;
     engine.services.Provide<ComponentSteps>(&componentSteps);
+    NoFileSizes sizes;
+    engine.services.Provide<RecordingFileSizes>(&sizes);
+    ActionPlan().Clear();
+    InstallerPropertyLists().Clear();
     std::vector<Line> lines = dispatchCase.lines;
     for (const auto& [name, value] : dispatchCase.expected) lines.insert(lines.begin(), Line{u"Set Variable", {name, u""}});
-    const ScriptImage image = MakeImage(lines);
+    // Every line has a command header, as the build tool gives every
+    // installation command one: "C" and the line index.
+    CompiledScript script = MakeScript(lines);
+    for (size_t line = 0; line < lines.size(); ++line) {
+      script.commandHeaderPairs.push_back(u"C" + IntToText(static_cast<int64_t>(line)));
+      script.commandHeaderPairs.push_back(IntToText(static_cast<int64_t>(line)));
+    }
+    const ScriptImage image = MakeImage(script);
     ScriptRunner runner(image, StandardCommandTable(), host, engine);
     const RunOutcome outcome = runner.Run(u"C:\\Temp\\qvx1\\setup.msi");
     EXPECT_EQ(outcome.end, RunEnd::Completed) << TextToUtf8(dispatchCase.command);
     EXPECT_TRUE(host.errorsShown.empty()) << TextToUtf8(dispatchCase.command);
+    EXPECT_EQ(ActionPlan().Lines(), dispatchCase.plan);
+    EXPECT_EQ(InstallerPropertyLists().PropertyList(), dispatchCase.installerProperties);
     std::map<Text, Text> seen;
     for (const auto& [name, value] : dispatchCase.expected) seen[name] = GetVariable(name);
     if (dispatchCase.observe) {
@@ -408,7 +476,7 @@ TEST_F(Dispatch, EveryBuiltCommandDoesItsOwnWork) {
 TEST(NotBuiltCommands, AreLoggedAndEndAStrictRun) {
   const CommandTable table = StandardCommandTable();
   const auto notBuilt = std::find_if(table.begin(), table.end(), [](const CommandRow& row) {
-    return !row.IsBuilt() && row.kind == CommandKind::RecordedAction;
+    return !row.IsBuilt() && row.kind == CommandKind::Immediate;
   });
   ASSERT_NE(notBuilt, table.end());
   const Text command(notBuilt->name);

@@ -47,18 +47,10 @@ IncludeInfo IncludeInfoOf(const ScriptImage& image, size_t line) {
   return info;
 }
 
-bool HasNoHeaderUnderNativeEngine(TextView command) {
-  return command == u"Install Files" || command == u"Install Assembly" || command == u"Install Service" ||
-         command == u"Install ODBC Driver";
-}
-
-Text GetCommandHeader(const ScriptImage& image, size_t line, bool nativeEngineActive, bool missingAllowed) {
-  if (nativeEngineActive && line < image.LineCount() && HasNoHeaderUnderNativeEngine(image.Commands[line])) {
-    return Text();
-  }
+Text GetCommandHeader(const ScriptImage& image, size_t line, MissingHeader missing) {
   const int pair = image.CommandHeaderLines.IndexOf(IntToText(static_cast<int64_t>(line)));
   if (pair >= 0) return image.CommandHeaderNames[static_cast<size_t>(pair)];
-  if (missingAllowed) return Text();
+  if (missing == MissingHeader::Allowed) return Text();
   throw EEngineError("Unable to obtain command headers. Please rebuild your project.");
 }
 

@@ -79,12 +79,15 @@ struct IncludeInfo {
 };
 IncludeInfo IncludeInfoOf(const ScriptImage& image, size_t line);
 
-// Commands whose media folder the native engine finds without a header.
-bool HasNoHeaderUnderNativeEngine(TextView command);
+// What a header look-up does for a line that has no header.
+enum class MissingHeader { Fails, Allowed };
 
-// The command header (media folder identifier) of a line. A line without one
+// The command header (media folder identifier) of a line, under either
+// engine: the installer names the line's properties after it, and the native
+// engine finds the line's group of payload files by it. A line without one
 // throws "Unable to obtain command headers. Please rebuild your project.",
-// unless missingAllowed (the runner's initial scan), which gives "".
-Text GetCommandHeader(const ScriptImage& image, size_t line, bool nativeEngineActive, bool missingAllowed);
+// unless missing headers are allowed (the runner's initial sweep), which
+// gives "".
+Text GetCommandHeader(const ScriptImage& image, size_t line, MissingHeader missing = MissingHeader::Fails);
 
 }  // namespace quorvex

@@ -116,9 +116,9 @@ TEST(SetupRoundTrip, TheFinishedSetupReadsBackAsCompiled) {
   EXPECT_EQ(GetParameter(read, tricky, 5), u"");
   EXPECT_EQ(GetParameter(read, tricky, 6), u"  both  ");
   EXPECT_EQ(GetParameter(read, tricky, 7), u"\u00DCber \u65E5\u672C");
-  EXPECT_EQ(GetCommandHeader(read, 9, false, false), u"0001");
-  EXPECT_EQ(GetCommandHeader(read, 11, false, false), u"0002");
-  EXPECT_EQ(GetCommandHeader(read, 10, false, true), u"");
+  EXPECT_EQ(GetCommandHeader(read, 9), u"0001");
+  EXPECT_EQ(GetCommandHeader(read, 11), u"0002");
+  EXPECT_EQ(GetCommandHeader(read, 10, MissingHeader::Allowed), u"");
   EXPECT_EQ(read.Settings.GetBuildSetting(u"SINGLEINSTANCE"), u"TRUE");
   EXPECT_EQ(IncludeInfoOf(read, 6).depth, 2);
   EXPECT_EQ(read.IncludeDepths[0], u"0*0");

@@ -1,0 +1,51 @@
+// What recording installation commands needs from the parts of the native
+// engine that act on the machine. Each is provided in the engine's services
+// (engine_services.h) by the Windows engine; a recording that needs one that
+// is not there ends the run with a runtime error that names it, never in
+// silence.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/command_context.h"
+#include "native/action_plan.h"
+#include "platform/text.h"
+
+namespace quorvex {
+
+// The native apply thread (TNativeThread and its spooler).
+class NativeApply {
+ public:
+  virtual ~NativeApply() = default;
+  // LocateSources: whether the setup sources are reachable (asking for them
+  // in maintenance); on false LASTERROR says why.
+  virtual bool LocateSources() = 0;
+  // NativeSpooler in immediate mode: runs record on the native thread and
+  // waits for it. False ends the script (cancelled under ABORTONERROR).
+  virtual bool RunImmediately(const ActionRecord& record) = 0;
+  // Rollback is enabled: NATIVE_ROLLBACK is not "FALSE" and no installation
+  // has completed in this run.
+  virtual bool RollbackEnabled() = 0;
+  // NativeSpooler("ROLLBACK").
+  virtual void Rollback() = 0;
+};
+
+// Makes a line's media block available in the data folder (AcquireMedia) in
+// setup kind 2.
+class LineMediaAcquisition {
+ public:
+  virtual ~LineMediaAcquisition() = default;
+  // sourceFolder: the line's source sub-folder, ending in a backslash.
+  virtual void AcquireLineMedia(const CommandContext& context, TextView sourceFolder) = 0;
+};
+
+// What "Copy/Move Local Files" weighs when it is recorded.
+class RecordingFileSizes {
+ public:
+  virtual ~RecordingFileSizes() = default;
+  // The total size in bytes of the files in folder that match mask (in its
+  // subfolders too when recursive), seen in the engine's bitness mode.
+  virtual uint64_t MatchingFilesSize(EngineState& engine, TextView folder, TextView mask, bool recursive) = 0;
+};
+
+}  // namespace quorvex

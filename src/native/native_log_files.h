@@ -1,0 +1,35 @@
+// The file operations the native log needs. The Windows engine implements
+// them over the file API (an append is written through to the disk before
+// it returns); tests use an in-memory implementation that records the order
+// of the writes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace quorvex {
+
+class NativeLogFiles {
+ public:
+  virtual ~NativeLogFiles() = default;
+
+  virtual bool FolderExists(TextView folder) = 0;
+  // Creates folder and every missing folder above it.
+  virtual bool CreateFolder(TextView folder) = 0;
+  // Removes folder when it is empty; false otherwise.
+  virtual bool RemoveEmptyFolder(TextView folder) = 0;
+
+  virtual bool FileExists(TextView path) = 0;
+  // The whole content; nothing when the file is missing or cannot be read.
+  virtual std::optional<std::string> ReadFile(TextView path) = 0;
+  // Appends bytes at the end of the file, creating it when missing (also
+  // for no bytes), and returns only once they are on the disk. False when
+  // any of it failed; part of the bytes may have been written then.
+  virtual bool AppendDurably(TextView path, std::string_view bytes) = 0;
+  virtual bool DeleteFile(TextView path) = 0;
+};
+
+}  // namespace quorvex
