@@ -6,7 +6,8 @@
 //
 // Values keep the type tag they were streamed with (an 8-bit integer stays
 // an 8-bit integer, a long ANSI string stays one), so writing a tree out
-// gives back the stream it was read from.
+// gives back the stream it was read from (short of what carries nothing: a
+// filer-flags byte without flags, and bytes after the form).
 #pragma once
 
 #include <array>
