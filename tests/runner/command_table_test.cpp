@@ -326,7 +326,10 @@ class Dispatch : public ::testing::Test {
         Recorded(u"Create ODBC DSN", {u"Src", u"Drv", u"FALSE", u"DBQ=x"}, u"Src,Drv,FALSE,DBQ=x"),
         Recorded(u"Install ODBC Driver", {u"Drv", u"", u"", u"C:\\Qvx", u"", u"A=1"}, u"C2,Drv,C:\\Qvx,A=1"),
         // The installer's alone: its part of the package is switched on.
-        {u"Advertised File Type", {{u"Advertised File Type", {u"Qvx.Doc", u"", u"Doc"}}}, {}, {}, {u"AC0", u"TRUE"}},
+        {.command = u"Advertised File Type",
+         .lines = {{u"Advertised File Type", {u"Qvx.Doc", u"", u"Doc"}}},
+         .expected = {},
+         .installerProperties = {u"AC0", u"TRUE"}},
     };
     cases.insert(cases.end(), installation.begin(), installation.end());
 #if defined(_WIN32)
