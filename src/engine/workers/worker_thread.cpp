@@ -105,7 +105,7 @@ void WorkerThread::RunSynchronizedCall() {
   synchronizeDone_.notify_all();
 }
 
-bool WorkerThread::CallPending() {
+bool WorkerThread::CallPending() const {
   std::lock_guard<std::mutex> lock(synchronizeLock_);
   return pendingCall_ != nullptr;
 }

@@ -66,7 +66,7 @@ class WorkerThread : public std::enable_shared_from_this<WorkerThread> {
   // Runs the call a worker is waiting on in Synchronize, if any.
   void RunSynchronizedCall();
   // Whether the worker is blocked in Synchronize with a call not yet run.
-  bool CallPending();
+  bool CallPending() const;
   // Gives the worker up: it is asked to stop, a call it is blocked in is
   // dropped and returns, and nothing it does afterwards reaches the waiting
   // side. Counted in AbandonedWorkersRunning() until its thread returns.
@@ -106,7 +106,7 @@ class WorkerThread : public std::enable_shared_from_this<WorkerThread> {
 
   HANDLE thread_ = nullptr;
   HANDLE synchronizeRequest_ = nullptr;  // auto-reset: a call is pending
-  std::mutex synchronizeLock_;
+  mutable std::mutex synchronizeLock_;
   std::condition_variable synchronizeDone_;
   const std::function<void()>* pendingCall_ = nullptr;
   std::mutex reportLock_;

@@ -19,8 +19,8 @@ struct WorkerWaitOptions {
   bool processMessages = true;
   // A period of zero gives the worker up as soon as the cancel is seen.
   std::chrono::milliseconds watchdogInterval{5000};
-  // After a cancel, a worker still running this long after it is given up
-  // whatever it reports; unset: a worker that keeps reporting may finish.
+  // After a cancel, a worker still running this long is given up whatever it
+  // reports; unset: a worker that keeps reporting may finish.
   std::optional<std::chrono::milliseconds> cancelLimit;
   // Whether the user has cancelled, asked between wait steps; unset:
   // IsTrue(ZARP_IsCancelled).
@@ -39,7 +39,8 @@ struct WorkerWaitResult {
 // Watches a worker after a cancel: armed once, when the wait first sees the
 // cancel, it then checks once per interval that the worker has reported
 // since the last check (ZARP_LastDelegateTick moved past
-// ZARP_LastActiveTick).
+// ZARP_LastActiveTick). With an interval of zero the worker counts as
+// stalled as soon as the watchdog is armed.
 class Watchdog {
  public:
   explicit Watchdog(std::chrono::milliseconds interval) : interval_(interval) {}
@@ -85,8 +86,8 @@ class QuitRequestKeeper {
 void ProcessWaitingMessages(QuitRequestKeeper& quit);
 
 struct WaitStepResult {
-  bool signalled = false;           // one of the handles is signalled
-  DWORD error = ERROR_SUCCESS;      // the wait call failed with this code
+  bool signalled = false;       // one of the handles is signalled
+  DWORD error = ERROR_SUCCESS;  // the wait call failed with this code
 };
 
 // One wait step: with messages set, waits up to timeout for one of handles
