@@ -19,6 +19,13 @@
 #include "platform/bitness_view.h"
 #include "platform/text.h"
 
+// <windows.h> makes DeleteFile a macro for DeleteFileA or DeleteFileW; the
+// undo kind keeps its own name in every unit (Windows code calls the
+// system's DeleteFileW by its full name).
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+
 namespace quorvex {
 
 // ---- Kinds an older engine writes too ----------------------------------
