@@ -49,12 +49,6 @@ Text FieldAt(const std::vector<Text>& fields, size_t index) {
   return index < fields.size() ? fields[index] : Text();
 }
 
-Text WithTrailingBackslash(TextView text) {
-  Text result(text);
-  if (result.empty() || result.back() != u'\\') result.push_back(u'\\');
-  return result;
-}
-
 Text WithoutTrailingBackslash(TextView text) {
   while (text.size() > 1 && text.back() == u'\\') text.remove_suffix(1);
   return Text(text);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "media/entry_list.h"
 #include "platform/text.h"
 
 namespace quorvex {
@@ -17,9 +18,8 @@ namespace quorvex {
 // Field index of a record's block, "" when the block is shorter.
 Text FieldAt(const std::vector<Text>& fields, size_t index);
 
-// text with a backslash at its end (an empty text stays empty when
-// keepEmpty, else becomes "\").
-Text WithTrailingBackslash(TextView text);
+// text without the backslashes at its end (a lone "\" stays). Its
+// counterpart WithTrailingBackslash is the media layer's (entry_list.h).
 Text WithoutTrailingBackslash(TextView text);
 
 // "Write Registry"'s progress and error text: root name, key, value name
