@@ -5,6 +5,7 @@
 #include "commands/file_permissions_windows.h"
 #include "native/executor_text.h"
 #include "native/executor_windows_support.h"
+#include "native/executors.h"
 #include "native/file_copy_windows.h"
 #include "native/self_registration_windows.h"
 #include "native/undo_steps_windows.h"
@@ -114,6 +115,13 @@ UndoStepResult UndoUnshareFile(ExecutorHost& host, const UnshareFile& element) {
   }
   if (outcome == UndoOutcome::Done) host.WriteLogLine(u"        < " + element.path + u" >");
   return {outcome, Text()};
+}
+
+void DiscardKeptCopy(const UndoElement& element) {
+  const RestoreFile* file = std::get_if<RestoreFile>(&element.action);
+  if (file == nullptr || file->keptCopy.empty() || !PathExists(file->keptCopy)) return;
+  SetFileAttributesW(Wide(file->keptCopy), FILE_ATTRIBUTE_NORMAL);
+  if (!DeleteFileW(Wide(file->keptCopy))) ReplaceAtReboot(file->keptCopy, Text());
 }
 
 UndoStepResult UndoDeleteFolder(ExecutorHost& host, const DeleteFolder& element) {

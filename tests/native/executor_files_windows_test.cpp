@@ -261,6 +261,71 @@ TEST_F(InstallFilesTest, AMissingSourceIsAFailedStep) {
   EXPECT_NE(host_.errorPrompts[0].message.find(u"\r\r" + Target(u"a.txt")), Text::npos);
 }
 
+TEST_F(InstallFilesTest, AfterACompletedRunTheKeptCopyIsDiscarded) {
+  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  WriteFileBytes(Target(u"a.txt"), "old");
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  const Text kept = std::get<RestoreFile>(host_.undo.at(0).action).keptCopy;
+  ASSERT_TRUE(Exists(kept));
+  for (const UndoElement& element : host_.undo) DiscardKeptCopy(element);
+  EXPECT_FALSE(Exists(kept));
+  EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "new a");
+}
+
+TEST_F(InstallFilesTest, CancelAndAbortEndTheActionAndLeaveTheOldFile) {
+  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  WriteFileBytes(Target(u"b.dat"), "old b");
+  {
+    // Told to stop during the copy of b.dat (its fourth progress report).
+    MachineHost host;
+    host.SetSourceFolder(source_.Path());
+    host.Engine().services.Provide<PayloadFileTable>(&table_);
+    host.StopAtProgressCall(6);
+    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+    EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), "old b");
+    // What stays logged is what was done: a.txt.
+    ASSERT_EQ(host.undo.size(), 1u);
+    EXPECT_EQ(host.undo[0].action, UndoAction(DeleteFile{Target(u"a.txt")}));
+    host.UndoAll();
+  }
+  {
+    // The user cancels at the overwrite question.
+    MachineHost host;
+    host.SetSourceFolder(source_.Path());
+    host.Engine().services.Provide<PayloadFileTable>(&table_);
+    host.ScriptOverwrites({OverwriteAnswer::Copy, OverwriteAnswer::Abort});
+    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+    EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), "old b");
+    EXPECT_FALSE(host.Logged(u"        </Install Files>"));
+  }
+}
+
+TEST_F(InstallFilesTest, AFailedSelfRegistrationIsAFailedStep) {
+  std::vector<Text> block = InstallBlock(target_.Path() + u"app", {});
+  block[6] = u"TRUE";
+  host_.ScriptErrors({{ErrorAnswer::Continue, nullptr}, {ErrorAnswer::Continue, nullptr}});
+  ASSERT_TRUE(host_.Run(u"Install Files", block));
+  // Neither file is a library regsvr32 can register: both prompts name the
+  // file; the files stay installed and no "Unregister File" is left.
+  ASSERT_EQ(host_.errorPrompts.size(), 2u);
+  EXPECT_NE(host_.errorPrompts[0].message.find(u"\r\r" + Target(u"a.txt")), Text::npos);
+  EXPECT_TRUE(Exists(Target(u"a.txt")));
+  for (const UndoElement& element : host_.undo) EXPECT_FALSE(std::holds_alternative<UnregisterFile>(element.action));
+  EXPECT_FALSE(host_.Logged(u"          < regsvr32 " + Target(u"a.txt") + u" >"));
+}
+
+TEST(PayloadFileTable, TheGroupOfAHeader) {
+  const std::vector<Text> table = {u"H1", u"NEWHEADER", u"a.txt", u"", u"sub\\b.dll", u"b", u"H2", u"NEWHEADER",
+                                   u"c.txt", u""};
+  const std::vector<PayloadFile> files = PayloadGroup(table, u"H1");
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].relativePath, u"sub\\b.dll");
+  EXPECT_EQ(files[1].secondValue, u"b");
+  EXPECT_EQ(PayloadFileName(files[1].relativePath), u"b.dll");
+  EXPECT_EQ(PayloadGroup(table, u"H2").size(), 1u);
+  EXPECT_TRUE(PayloadGroup(table, u"H3").empty());
+}
+
 TEST(CopyMoveLocalFilesExecutor, CopiesAndMovesWithMasks) {
   const ScratchFolder source(L"QuorvexCopySource");
   const ScratchFolder target(L"QuorvexCopyTarget");
