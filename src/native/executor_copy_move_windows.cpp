@@ -45,9 +45,9 @@ void ListMatching(const Text& folder, const Text& relative, const Text& mask, bo
 }  // namespace
 
 bool ExecuteCopyMoveLocalFiles(ExecutorHost& host, const std::vector<Text>& fields) {
-  const Text sourceFolder = WithTrailingBackslash(FieldAt(fields, 0));
+  const Text sourceFolder = EndingInBackslash(FieldAt(fields, 0));
   const Text mask = FieldAt(fields, 1);
-  const Text targetFolder = WithTrailingBackslash(FieldAt(fields, 2));
+  const Text targetFolder = EndingInBackslash(FieldAt(fields, 2));
   const bool copy = IsTrue(FieldAt(fields, 3));
   const bool recursive = IsTrue(FieldAt(fields, 4));
   Text newName = FieldAt(fields, 5);

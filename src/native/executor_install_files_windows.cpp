@@ -81,11 +81,11 @@ bool ExecuteInstallFiles(ExecutorHost& host, const std::vector<Text>& fields) {
   const InstallOptions options = OptionsOf(fields);
   const PayloadFileTable& table =
       host.Engine().services.Require<PayloadFileTable>(u"payload file table for \"Install Files\"");
-  const Text sourceFolder = WithTrailingBackslash(host.SourceFolder());
+  const Text sourceFolder = EndingInBackslash(host.SourceFolder());
 
   for (const PayloadFile& file : PayloadGroup(table.Entries(), FieldAt(fields, 0))) {
     const Text fileName = PayloadFileName(file.relativePath);
-    const Text target = WithTrailingBackslash(options.targetFolder) + fileName;
+    const Text target = EndingInBackslash(options.targetFolder) + fileName;
     const bool present = PathExists(target);
     if (options.onlyIfAbsent && present) continue;
 

@@ -101,7 +101,7 @@ bool ExecuteWriteRegistry(ExecutorHost& host, const std::vector<Text>& fields) {
   }
   if (outcome == StepOutcome::Aborted) return false;
   if (outcome == StepOutcome::Done) {
-    host.WriteLogLine(u"        < " + WithTrailingBackslash(rootName) + WithTrailingBackslash(key) + valueName + data +
+    host.WriteLogLine(u"        < " + EndingInBackslash(rootName) + EndingInBackslash(key) + valueName + data +
                       u" >");
   }
   return true;

@@ -72,14 +72,14 @@ StepAttempt SaveShellLink(const LinkFields& fields, const Text& path) {
 bool ExecuteCreateShortcut(ExecutorHost& host, const std::vector<Text>& fields) {
   const Text folder = FieldAt(fields, 2);
   if (!EnsureFolder(host, folder)) return false;
-  const Text path = WithTrailingBackslash(folder) + FieldAt(fields, 0) + u".lnk";
+  const Text path = EndingInBackslash(folder) + FieldAt(fields, 0) + u".lnk";
   if (!host.NativeProgress(path, 10240)) return false;
 
   LinkFields link;
   link.description = FieldAt(fields, 1);
   link.target = FieldAt(fields, 3);
   link.arguments = FieldAt(fields, 4);
-  if (!FieldAt(fields, 5).empty()) link.workingFolder = WithTrailingBackslash(FieldAt(fields, 5));
+  if (!FieldAt(fields, 5).empty()) link.workingFolder = EndingInBackslash(FieldAt(fields, 5));
   link.iconFile = FieldAt(fields, 6);
   int32_t iconIndex = 0;
   if (ParseInt32(FieldAt(fields, 7), iconIndex)) link.iconIndex = iconIndex;

@@ -49,13 +49,13 @@ Text FieldAt(const std::vector<Text>& fields, size_t index) {
   return index < fields.size() ? fields[index] : Text();
 }
 
-Text WithTrailingBackslash(TextView text) {
+Text EndingInBackslash(TextView text) {
   Text result(text);
   if (result.empty() || result.back() != u'\\') result.push_back(u'\\');
   return result;
 }
 
-Text WithoutTrailingBackslash(TextView text) {
+Text WithoutEndingBackslash(TextView text) {
   while (text.size() > 1 && text.back() == u'\\') text.remove_suffix(1);
   return Text(text);
 }
@@ -71,7 +71,7 @@ Text RegistryStepText(TextView rootName, TextView key, TextView valueName, TextV
 }
 
 std::vector<Text> MissingFolders(TextView folder, const std::function<bool(const Text&)>& exists) {
-  return MissingUpwards(WithoutTrailingBackslash(folder), exists, IsFolderTop);
+  return MissingUpwards(WithoutEndingBackslash(folder), exists, IsFolderTop);
 }
 
 std::vector<Text> MissingKeys(TextView key, const std::function<bool(const Text&)>& exists) {

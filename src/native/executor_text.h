@@ -17,10 +17,11 @@ namespace quorvex {
 // Field index of a record's block, "" when the block is shorter.
 Text FieldAt(const std::vector<Text>& fields, size_t index);
 
-// text with a backslash at its end (an empty text stays empty when
-// keepEmpty, else becomes "\").
-Text WithTrailingBackslash(TextView text);
-Text WithoutTrailingBackslash(TextView text);
+// text with one backslash added at its end unless it ends with one (an
+// empty text becomes "\"); and text without its closing backslashes (a
+// lone "\" stays).
+Text EndingInBackslash(TextView text);
+Text WithoutEndingBackslash(TextView text);
 
 // "Write Registry"'s progress and error text: root name, key, value name
 // and data, each of the first three followed by a backslash unless it is

@@ -45,7 +45,7 @@ Text ReplacementName(ExecutorHost& host, const Text& target) {
   if (folder.empty() || VolumeOf(folder).empty() || VolumeOf(folder) != VolumeOf(FolderOf(target))) {
     folder = FolderOf(target);
   }
-  return TempMoveName(WithTrailingBackslash(folder));
+  return TempMoveName(EndingInBackslash(folder));
 }
 
 bool DeleteAnyFile(const Text& path) {
@@ -192,7 +192,7 @@ Text TempMoveName(const Text& folder) {
   const std::vector<Text> missing = MissingFolders(folder, [](const Text& path) { return FolderExists(path); });
   for (auto parent = missing.rbegin(); parent != missing.rend(); ++parent) CreateDirectoryW(Wide(*parent), nullptr);
   for (int64_t n = 0; n < 100000; ++n) {
-    Text candidate = WithTrailingBackslash(folder) + u"move." + IntToText(n);
+    Text candidate = EndingInBackslash(folder) + u"move." + IntToText(n);
     const HANDLE file =
         CreateFileW(Wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -233,7 +233,7 @@ uint64_t FileSizeOf(const Text& path) {
 CommonCopyResult CommonCopy(ExecutorHost& host, const Text& source, const Text& targetFolder, const Text& fileName,
                             const CommonCopyOptions& options) {
   CommonCopyResult result;
-  const Text target = WithTrailingBackslash(targetFolder) + fileName;
+  const Text target = EndingInBackslash(targetFolder) + fileName;
   if (!host.NativeProgress(target, 0)) {
     result.aborted = true;
     return result;

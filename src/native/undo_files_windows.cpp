@@ -127,7 +127,7 @@ void DiscardKeptCopy(const UndoElement& element) {
 UndoStepResult UndoDeleteFolder(ExecutorHost& host, const DeleteFolder& element) {
   UndoOutcome result = UndoOutcome::Done;
   for (const Text& listed : element.folders) {
-    const Text folder = WithoutTrailingBackslash(listed);
+    const Text folder = WithoutEndingBackslash(listed);
     if (!PathExists(folder)) continue;
     if (!FolderIsEmpty(folder)) break;
     const StepOutcome outcome = RunSystemStep(

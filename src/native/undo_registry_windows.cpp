@@ -30,7 +30,7 @@ UndoOutcome DeleteCreatedKeys(ExecutorHost& host, HKEY root, RegistryRoot rootId
   for (const Text& key : createdKeys) {
     if (!KeyExists(root, key, view)) continue;
     if (!KeyIsEmpty(root, key, view)) break;
-    const Text object = WithTrailingBackslash(RootName(rootId)) + key;
+    const Text object = EndingInBackslash(RootName(rootId)) + key;
     StepOutcome outcome = StepOutcome::Done;
     {
       const KeyOverrideScope overridden(root, key, view);
@@ -54,7 +54,7 @@ UndoStepResult UndoDeleteRegistryValue(ExecutorHost& host, const DeleteRegistryV
   const RegistryKeyPath path = ElementPath(element.root, element.computer, element.key);
   const ConnectedRoot connected(path);
   const Text object =
-      WithTrailingBackslash(RootName(element.root)) + WithTrailingBackslash(element.key) + element.valueName;
+      EndingInBackslash(RootName(element.root)) + EndingInBackslash(element.key) + element.valueName;
   if (!connected.Connected()) {
     return {AsUndoOutcome(RunSystemStep(
                 host, SystemStep{[] { return StepAttempt::Failure(ERROR_BAD_NETPATH); }, object})),
@@ -87,7 +87,7 @@ UndoStepResult UndoRestoreRegistryValue(ExecutorHost& host, const RestoreRegistr
   const RegistryKeyPath path = ElementPath(element.root, element.computer, element.key);
   const ConnectedRoot connected(path);
   const Text object =
-      WithTrailingBackslash(RootName(element.root)) + WithTrailingBackslash(element.key) + element.valueName;
+      EndingInBackslash(RootName(element.root)) + EndingInBackslash(element.key) + element.valueName;
   if (!connected.Connected()) {
     return {AsUndoOutcome(RunSystemStep(
                 host, SystemStep{[] { return StepAttempt::Failure(ERROR_BAD_NETPATH); }, object})),
