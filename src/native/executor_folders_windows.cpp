@@ -26,7 +26,7 @@ StepAttempt CreateFolders(const std::vector<Text>& missingDeepestFirst) {
 
 bool ExecuteCreateFolder(ExecutorHost& host, const std::vector<Text>& fields) {
   const Text given = FieldAt(fields, 0);
-  const Text folder = WithoutTrailingBackslash(given);
+  const Text folder = WithoutEndingBackslash(given);
   if (!host.NativeProgress(given, 1024)) return false;
 
   const std::vector<Text> missing = MissingFolders(folder, [](const Text& path) { return FolderExists(path); });
@@ -64,9 +64,9 @@ bool ExecuteDeleteFiles(ExecutorHost& host, const std::vector<Text>& fields) {
 }
 
 bool EnsureFolder(ExecutorHost& host, const Text& folder) {
-  if (FolderExists(WithoutTrailingBackslash(folder))) return true;
+  if (FolderExists(WithoutEndingBackslash(folder))) return true;
   if (!host.ExecuteNested(u"Create Folder", {folder})) return false;
-  return FolderExists(WithoutTrailingBackslash(folder));
+  return FolderExists(WithoutEndingBackslash(folder));
 }
 
 }  // namespace quorvex

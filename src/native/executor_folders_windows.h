@@ -1,6 +1,10 @@
 // "Create Folder" and "Delete Files".
 #pragma once
 
+// Before the engine's headers, so that the undo kind DeleteFile keeps its
+// name (undo_element.h lifts the system's macro of that name).
+#include <windows.h>
+
 #include <vector>
 
 #include "native/action_executor.h"

@@ -2,6 +2,10 @@
 // the registry values they write.
 #pragma once
 
+// Before the engine's headers, so that the undo kind DeleteFile keeps its
+// name (undo_element.h lifts the system's macro of that name).
+#include <windows.h>
+
 #include <vector>
 
 #include "native/action_executor.h"

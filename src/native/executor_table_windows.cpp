@@ -5,8 +5,11 @@
 #include <array>
 #include <utility>
 
+#include "native/executor_files_windows.h"
 #include "native/executor_folders_windows.h"
 #include "native/executor_registry_windows.h"
+#include "native/executor_settings_windows.h"
+#include "native/executor_shell_windows.h"
 #include "native/executors.h"
 
 namespace quorvex {
@@ -17,11 +20,18 @@ struct ExecutorRow {
   ActionExecutor executor;
 };
 
-const std::array<ExecutorRow, 3>& ExecutorRows() {
-  static const std::array<ExecutorRow, 3> rows{{
+const std::array<ExecutorRow, 10>& ExecutorRows() {
+  static const std::array<ExecutorRow, 10> rows{{
       {u"Write Registry", ExecuteWriteRegistry},
       {u"Create Folder", ExecuteCreateFolder},
       {u"Delete Files", ExecuteDeleteFiles},
+      {u"Copy/Move Local Files", ExecuteCopyMoveLocalFiles},
+      {u"Edit INI File", ExecuteEditIniFile},
+      {u"Set Environment", ExecuteSetEnvironment},
+      {u"Create Shortcut", ExecuteCreateShortcut},
+      {u"Advertised Shortcut", ExecuteAdvertisedShortcut},
+      {u"Create File Type", ExecuteCreateFileType},
+      {u"Install Files", ExecuteInstallFiles},
   }};
   return rows;
 }

@@ -49,7 +49,7 @@ Text FieldAt(const std::vector<Text>& fields, size_t index) {
   return index < fields.size() ? fields[index] : Text();
 }
 
-Text WithoutTrailingBackslash(TextView text) {
+Text WithoutEndingBackslash(TextView text) {
   while (text.size() > 1 && text.back() == u'\\') text.remove_suffix(1);
   return Text(text);
 }
@@ -65,7 +65,7 @@ Text RegistryStepText(TextView rootName, TextView key, TextView valueName, TextV
 }
 
 std::vector<Text> MissingFolders(TextView folder, const std::function<bool(const Text&)>& exists) {
-  return MissingUpwards(WithoutTrailingBackslash(folder), exists, IsFolderTop);
+  return MissingUpwards(WithoutEndingBackslash(folder), exists, IsFolderTop);
 }
 
 std::vector<Text> MissingKeys(TextView key, const std::function<bool(const Text&)>& exists) {

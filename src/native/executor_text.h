@@ -18,9 +18,9 @@ namespace quorvex {
 // Field index of a record's block, "" when the block is shorter.
 Text FieldAt(const std::vector<Text>& fields, size_t index);
 
-// text without the backslashes at its end (a lone "\" stays). Its
+// text without its closing backslashes (a lone "\" stays). Its
 // counterpart WithTrailingBackslash is the media layer's (entry_list.h).
-Text WithoutTrailingBackslash(TextView text);
+Text WithoutEndingBackslash(TextView text);
 
 // "Write Registry"'s progress and error text: root name, key, value name
 // and data, each of the first three followed by a backslash unless it is

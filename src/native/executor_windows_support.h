@@ -34,7 +34,7 @@ bool OverridingPermissions();
 
 bool PathExists(const Text& path);
 bool FolderExists(const Text& path);
-bool FileExists(const Text& path);
+bool IsRegularFile(const Text& path);
 
 // One registry value as the registry holds it.
 struct StoredValue {

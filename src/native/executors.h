@@ -20,4 +20,9 @@ const ActionExecutor* FindActionExecutor(TextView command);
 // completed (RestoreFile tells rollback from uninstall by it).
 UndoStepResult UndoOnMachine(ExecutorHost& host, const UndoElement& element, bool runCompleted);
 
+// Once the run that logged element has completed, the old file a "Restore
+// File" element kept for a rollback is no longer needed: it is deleted, or
+// deleted at the next restart when it is still in use. Other kinds: nothing.
+void DiscardKeptCopy(const UndoElement& element);
+
 }  // namespace quorvex

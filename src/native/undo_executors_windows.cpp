@@ -1,12 +1,14 @@
+// The Windows headers first: the undo kind DeleteFile keeps its name.
+#include "native/undo_steps_windows.h"
+
 #include "native/executors.h"
 #include "native/overloaded.h"
-#include "native/undo_steps_windows.h"
 
 namespace quorvex {
 namespace {
 
-// The kinds this engine does not carry out (services, ODBC, the assembly
-// cache): the replay logs that and goes on.
+// The kinds this engine does not carry out (services, ODBC data sources and
+// drivers, the assembly cache): the replay logs that and goes on.
 UndoStepResult NotAvailable(ExecutorHost& host, const UndoAction& action) {
   host.WriteLogLine(u"          < " + Text(UndoKindName(action)) + u" is not available in this build >");
   return UndoStepResult{UndoOutcome::Failed, Text()};
@@ -33,14 +35,25 @@ UndoOutcome Worse(UndoOutcome left, UndoOutcome right) {
 }
 
 UndoStepResult UndoOnMachine(ExecutorHost& host, const UndoElement& element, bool runCompleted) {
-  (void)runCompleted;
-  return std::visit(Overloaded{
-                        [&](const DeleteRegistryValue& value) { return UndoDeleteRegistryValue(host, value); },
-                        [&](const RestoreRegistryValue& value) { return UndoRestoreRegistryValue(host, value); },
-                        [&](const DeleteFolder& folder) { return UndoDeleteFolder(host, folder); },
-                        [&](const auto&) { return NotAvailable(host, element.action); },
-                    },
-                    element.action);
+  return std::visit(
+      Overloaded{
+          [&](const DeleteRegistryValue& value) { return UndoDeleteRegistryValue(host, value); },
+          [&](const RestoreRegistryValue& value) { return UndoRestoreRegistryValue(host, value); },
+          [&](const DeleteFolder& folder) { return UndoDeleteFolder(host, folder); },
+          [&](const DeleteFile& file) { return UndoDeleteFile(host, file); },
+          [&](const RestoreFile& file) { return UndoRestoreFile(host, file, runCompleted); },
+          [&](const UnregisterFile& file) { return UndoUnregisterFile(host, file); },
+          [&](const UnshareFile& file) { return UndoUnshareFile(host, file); },
+          [&](const DeleteEnvironment& variable) { return UndoDeleteEnvironment(host, variable); },
+          [&](const RestoreEnvironment& variable) { return UndoRestoreEnvironment(host, variable); },
+          [&](const RemoveIniEntry& entry) { return UndoRemoveIniEntry(host, entry); },
+          [&](const RestoreIniEntry& entry) { return UndoRestoreIniEntry(host, entry); },
+          [&](const RemoveAssembly&) { return NotAvailable(host, element.action); },
+          [&](const DeleteService&) { return NotAvailable(host, element.action); },
+          [&](const DeleteOdbcDriver&) { return NotAvailable(host, element.action); },
+          [&](const RemoveOdbcDsn&) { return NotAvailable(host, element.action); },
+      },
+      element.action);
 }
 
 }  // namespace quorvex

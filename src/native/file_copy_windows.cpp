@@ -1,0 +1,304 @@
+#include "native/file_copy_windows.h"
+
+#include <windows.h>
+
+#include "native/executor_folders_windows.h"
+#include "native/executor_text.h"
+#include "native/executor_windows_support.h"
+#include "platform/wide_text.h"
+
+namespace quorvex {
+namespace {
+
+// Whether another program holds the file open (it cannot be opened without
+// sharing).
+bool HeldOpen(const Text& path) {
+  const HANDLE file = CreateFileW(Wide(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(file);
+  return false;
+}
+
+Text FreeKeptName(const Text& target) {
+  for (int64_t n = 0;; ++n) {
+    Text candidate = target + u"." + IntToText(n);
+    if (!PathExists(candidate)) return candidate;
+  }
+}
+
+Text VolumeOf(const Text& path) {
+  wchar_t volume[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(Wide(path), volume, MAX_PATH + 1)) return Text();
+  return LowerText(FromWide(volume));
+}
+
+Text FolderOf(const Text& path) {
+  const size_t slash = path.rfind(u'\\');
+  return slash == Text::npos ? Text() : path.substr(0, slash + 1);
+}
+
+// A free temporary name that can replace target at the next restart: in the
+// engine cache of the current revision when that is on the target's volume
+// (a replacement at restart cannot cross volumes), else beside the target.
+Text ReplacementName(ExecutorHost& host, const Text& target) {
+  Text folder = host.RevisionCacheFolder();
+  if (folder.empty() || VolumeOf(folder).empty() || VolumeOf(folder) != VolumeOf(FolderOf(target))) {
+    folder = FolderOf(target);
+  }
+  return TempMoveName(WithTrailingBackslash(folder));
+}
+
+bool DeleteAnyFile(const Text& path) {
+  SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(Wide(path)) != 0 || !PathExists(path);
+}
+
+// Owns a file handle for the copy loop.
+class OpenFile {
+ public:
+  explicit OpenFile(HANDLE handle) : handle_(handle) {}
+  ~OpenFile() {
+    if (IsOpen()) CloseHandle(handle_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+constexpr DWORD kCopyChunk = 1 << 20;
+
+// Copies source to target in chunks, reporting each chunk's bytes (when
+// the run counts them) and stopping when the progress says so. The
+// target's times are the source's. A target left half-written is deleted.
+uint32_t CopyWithProgress(ExecutorHost& host, const Text& source, const Text& target, bool failIfExists) {
+  const OpenFile input(CreateFileW(Wide(source), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!input.IsOpen()) return GetLastError();
+  uint32_t error = 0;
+  {
+    const OpenFile output(CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!output.IsOpen()) return GetLastError();
+    std::vector<char> buffer(kCopyChunk);
+    for (;;) {
+      DWORD read = 0;
+      if (!ReadFile(input.Get(), buffer.data(), kCopyChunk, &read, nullptr)) {
+        error = GetLastError();
+        break;
+      }
+      if (read == 0) break;
+      DWORD written = 0;
+      if (!WriteFile(output.Get(), buffer.data(), read, &written, nullptr) || written != read) {
+        error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+        break;
+      }
+      if (!host.NativeProgress(u"$IGNORE$", host.CountsCopiedBytes() ? read : 0)) {
+        error = ERROR_REQUEST_ABORTED;
+        break;
+      }
+    }
+    if (error == 0) {
+      FILETIME created{}, accessed{}, modified{};
+      if (GetFileTime(input.Get(), &created, &accessed, &modified)) SetFileTime(output.Get(), &created, &accessed, &modified);
+    }
+  }
+  if (error != 0) DeleteFileW(Wide(target));
+  return error;
+}
+
+}  // namespace
+
+bool PrepareTarget(ExecutorHost& host, const Text& target, bool logRestore, PreparedTarget& prepared, bool& aborted) {
+  aborted = false;
+  prepared = PreparedTarget{};
+  prepared.copyName = target;
+  if (!PathExists(target)) return true;
+  prepared.existed = true;
+  if (OverridingPermissions()) prepared.permissions = OverridePermissions(target);
+  prepared.inUse = HeldOpen(target);
+
+  auto log = [&](const Text& keptCopy) { return !logRestore || host.LogUndo(RestoreFile{target, keptCopy}); };
+  auto unlog = [&] {
+    if (logRestore) host.UnlogLast();
+  };
+  const StepOutcome outcome = RunSystemStep(
+      host, SystemStep{[&] {
+                         const Text kept = FreeKeptName(target);
+                         if (!log(kept)) return StepAttempt::Failure(kUndoLogFailedCode);
+                         if (MoveFileExW(Wide(target), Wide(kept), 0)) {
+                           prepared.keptCopy = kept;
+                           prepared.movedAside = prepared.inUse;
+                           // A file still open elsewhere can only go at the next restart.
+                           if (prepared.inUse) ReplaceAtReboot(kept, Text());
+                           return StepAttempt::Success();
+                         }
+                         const DWORD moveError = GetLastError();
+                         // Nothing was kept: the element naming the kept copy goes.
+                         unlog();
+                         if (!log(Text())) return StepAttempt::Failure(kUndoLogFailedCode);
+                         const Text replacement = ReplacementName(host, target);
+                         if (!replacement.empty() && ReplaceAtReboot(replacement, target)) {
+                           DeleteFileW(Wide(replacement));
+                           prepared.copyName = replacement;
+                           prepared.inUse = true;
+                           host.SetRebootNeeded();
+                           return StepAttempt::Success();
+                         }
+                         if (!replacement.empty()) DeleteFileW(Wide(replacement));
+                         unlog();
+                         return StepAttempt::Failure(moveError);
+                       },
+                       target});
+  aborted = outcome == StepOutcome::Aborted;
+  prepared.restoreLogged = logRestore && outcome == StepOutcome::Done;
+  return outcome == StepOutcome::Done;
+}
+
+void FinishTarget(const Text& target, const PreparedTarget& prepared, bool copied) {
+  if (copied) {
+    if (prepared.permissions) RestorePermissions(*prepared.permissions);
+    if (!prepared.keptCopy.empty() && !prepared.restoreLogged && !DeleteAnyFile(prepared.keptCopy)) {
+      ReplaceAtReboot(prepared.keptCopy, Text());
+    }
+    return;
+  }
+  if (!prepared.keptCopy.empty()) {
+    DeleteAnyFile(target);
+    MoveFileExW(Wide(prepared.keptCopy), Wide(target), MOVEFILE_REPLACE_EXISTING);
+  }
+  if (prepared.permissions) RestorePermissions(*prepared.permissions);
+}
+
+uint32_t DeleteFileNowOrAtRestart(ExecutorHost& host, const Text& file) {
+  if (DeleteAnyFile(file)) return 0;
+  const DWORD error = GetLastError();
+  const Text kept = FreeKeptName(file);
+  if (MoveFileExW(Wide(file), Wide(kept), 0)) {
+    if (!DeleteAnyFile(kept)) ReplaceAtReboot(kept, Text());
+    return 0;
+  }
+  if (ReplaceAtReboot(file, Text())) {
+    host.SetRebootNeeded();
+    return 0;
+  }
+  return error;
+}
+
+Text TempMoveName(const Text& folder) {
+  const std::vector<Text> missing = MissingFolders(folder, [](const Text& path) { return FolderExists(path); });
+  for (auto parent = missing.rbegin(); parent != missing.rend(); ++parent) CreateDirectoryW(Wide(*parent), nullptr);
+  for (int64_t n = 0; n < 100000; ++n) {
+    Text candidate = WithTrailingBackslash(folder) + u"move." + IntToText(n);
+    const HANDLE file =
+        CreateFileW(Wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return candidate;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return Text();
+}
+
+bool ReplaceAtReboot(const Text& from, const Text& to) {
+  if (to.empty()) return MoveFileExW(Wide(from), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+uint32_t CopyWithLink(ExecutorHost& host, const Text& source, const Text& target, bool failIfExists) {
+  if (SettingIsTrue(u"NATIVE_HARDLINK") && !VolumeOf(source).empty() && VolumeOf(source) == VolumeOf(FolderOf(target))) {
+    if (failIfExists && PathExists(target)) return ERROR_ALREADY_EXISTS;
+    if (CreateHardLinkW(Wide(target), Wide(source), nullptr)) {
+      const uint64_t size = FileSizeOf(target);
+      if (!host.NativeProgress(u"$IGNORE$", host.CountsCopiedBytes() ? size : 0)) return ERROR_REQUEST_ABORTED;
+      SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
+      return 0;
+    }
+  }
+  if (const uint32_t error = CopyWithProgress(host, source, target, failIfExists); error != 0) return error;
+  SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
+  return 0;
+}
+
+uint64_t FileSizeOf(const Text& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) return 0;
+  return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+CommonCopyResult CommonCopy(ExecutorHost& host, const Text& source, const Text& targetFolder, const Text& fileName,
+                            const CommonCopyOptions& options) {
+  CommonCopyResult result;
+  const Text target = WithTrailingBackslash(targetFolder) + fileName;
+  if (!host.NativeProgress(target, 0)) {
+    result.aborted = true;
+    return result;
+  }
+  switch (host.NativeOverwriteProcessor(source, target)) {
+    case OverwriteAnswer::Copy:
+      break;
+    case OverwriteAnswer::Skip:
+      result.skipped = true;
+      return result;
+    case OverwriteAnswer::Abort:
+      result.skipped = true;
+      result.aborted = true;
+      return result;
+  }
+
+  PreparedTarget prepared;
+  if (!PrepareTarget(host, target, options.logUndo, prepared, result.aborted)) return result;
+  result.existed = prepared.existed;
+  result.movedAside = prepared.movedAside;
+  if (!EnsureFolder(host, targetFolder)) {
+    FinishTarget(target, prepared, false);
+    result.aborted = true;
+    return result;
+  }
+
+  const Text& copyName = prepared.copyName;
+  bool cancelled = false;
+  SystemStep copy{[&] {
+                    host.BackUpProgress();
+                    if (!host.NativeProgress(copyName, 0)) {
+                      cancelled = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    const uint32_t linkError = CopyWithLink(host, source, copyName, false);
+                    if (linkError == 0) return StepAttempt::Success();
+                    if (linkError == ERROR_REQUEST_ABORTED) {
+                      cancelled = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    host.RestoreProgressBackup();
+                    if (!host.NativeProgress(copyName, FileSizeOf(source))) {
+                      cancelled = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    if (CopyFileW(Wide(source), Wide(copyName), FALSE)) {
+                      SetFileAttributesW(Wide(copyName), FILE_ATTRIBUTE_NORMAL);
+                      return StepAttempt::Success();
+                    }
+                    return StepAttempt::Failure(GetLastError());
+                  },
+                  copyName, [&] { return !cancelled && IsRegularFile(copyName); }};
+  if (!prepared.existed && options.logUndo) copy.undo = DeleteFile{target};
+  const StepOutcome outcome = RunSystemStep(host, copy);
+  const bool copied = outcome == StepOutcome::Done;
+  if (!copied && prepared.restoreLogged && outcome != StepOutcome::Aborted) host.UnlogLast();
+  FinishTarget(target, prepared, copied);
+  if (cancelled || outcome == StepOutcome::Aborted) {
+    result.aborted = true;
+    return result;
+  }
+  result.installed = copied;
+  result.copyName = copyName;
+  if (copied) host.WriteLogLine(u"        < " + target + u" >");
+  return result;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,85 @@
+// Undoing "Edit INI File" and "Set Environment".
+#include <windows.h>
+
+#include "native/executor_settings_windows.h"
+#include "native/executor_text.h"
+#include "native/executor_windows_support.h"
+#include "native/undo_steps_windows.h"
+
+namespace quorvex {
+namespace {
+
+HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+DWORD RegistryType(EnvironmentValueType type) {
+  return type == EnvironmentValueType::Expandable ? REG_EXPAND_SZ : REG_SZ;
+}
+
+// Writes text (or deletes the variable when nothing) and reports the step.
+UndoStepResult ChangeVariable(ExecutorHost& host, RegistryRoot rootId, const Text& key, const Text& name,
+                              const std::optional<Text>& text, EnvironmentValueType type) {
+  const HKEY root = RootKey(rootId);
+  const REGSAM view = RegistryViewFlag(host.Bitness());
+  const Text shown = name + u"=" + text.value_or(Text());
+  const StepOutcome outcome = RunSystemStep(
+      host, SystemStep{[&] {
+                         const LONG error =
+                             text ? WriteStoredValue(root, key, name, StoredValue{RegistryType(type), StringValueBytes(*text)},
+                                                     view)
+                                  : DeleteStoredValue(root, key, name, view);
+                         return error == ERROR_SUCCESS ? StepAttempt::Success() : StepAttempt::Failure(error);
+                       },
+                       shown});
+  if (outcome == StepOutcome::Done) {
+    host.WriteLogLine(u"        < " + shown + u" >");
+    BroadcastEnvironmentChange();
+  }
+  return {AsUndoOutcome(outcome), shown};
+}
+
+UndoStepResult ChangeIniKey(ExecutorHost& host, const Text& file, const Text& section, const Text& key,
+                            const std::optional<Text>& value) {
+  const Text shown = IniStepText(file, section, key, value.value_or(Text()));
+  const StepOutcome outcome =
+      RunSystemStep(host, SystemStep{[&] {
+                                       const uint32_t error = WriteIniValue(file, section, key, value);
+                                       return error == 0 ? StepAttempt::Success() : StepAttempt::Failure(error);
+                                     },
+                                     shown});
+  if (outcome == StepOutcome::Done) host.WriteLogLine(u"        < " + shown + u" >");
+  return {AsUndoOutcome(outcome), file + u": [" + section + u"]" + u" " + key + u"=" + value.value_or(Text())};
+}
+
+}  // namespace
+
+UndoStepResult UndoDeleteEnvironment(ExecutorHost& host, const DeleteEnvironment& element) {
+  const std::optional<StoredValue> existing =
+      ReadStoredValue(RootKey(element.root), element.key, element.name, RegistryViewFlag(host.Bitness()));
+  if (!existing) return {UndoOutcome::Done, element.name + u"="};
+  if (element.replace) return ChangeVariable(host, element.root, element.key, element.name, std::nullopt, element.type);
+  const std::optional<Text> rest = EnvironmentWithout(StringOfValueBytes(existing->data), element.value);
+  if (!rest) return {UndoOutcome::Done, element.name + u"=" + StringOfValueBytes(existing->data)};
+  const auto type = existing->type == REG_EXPAND_SZ ? EnvironmentValueType::Expandable : EnvironmentValueType::String;
+  return ChangeVariable(host, element.root, element.key, element.name,
+                        rest->empty() ? std::nullopt : std::optional<Text>(*rest), type);
+}
+
+UndoStepResult UndoRestoreEnvironment(ExecutorHost& host, const RestoreEnvironment& element) {
+  return ChangeVariable(host, element.root, element.key, element.name, element.oldText, element.type);
+}
+
+UndoStepResult UndoRemoveIniEntry(ExecutorHost& host, const RemoveIniEntry& element) {
+  const std::optional<Text> current = ReadIniValue(element.file, element.section, element.key);
+  if (!current) return {UndoOutcome::Done, IniStepText(element.file, element.section, element.key, Text())};
+  if (element.item.empty()) return ChangeIniKey(host, element.file, element.section, element.key, std::nullopt);
+  const std::optional<Text> rest = RemoveListItem(*current, element.item);
+  if (!rest) return {UndoOutcome::Done, IniStepText(element.file, element.section, element.key, *current)};
+  return ChangeIniKey(host, element.file, element.section, element.key,
+                      rest->empty() ? std::nullopt : std::optional<Text>(*rest));
+}
+
+UndoStepResult UndoRestoreIniEntry(ExecutorHost& host, const RestoreIniEntry& element) {
+  return ChangeIniKey(host, element.file, element.section, element.key, element.oldValue);
+}
+
+}  // namespace quorvex
