@@ -37,6 +37,10 @@
 #include "media/entry_list.h"
 #include "media/file_access.h"
 #include "msi/installer_property_lists.h"
+#include "native/engine_cache_paths.h"
+#include "native/native_apply_windows.h"
+#include "native/native_log.h"
+#include "native/native_log_files_windows.h"
 #include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
 
@@ -306,6 +310,16 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);
   const ProvidedService<WaitingDisplay> display(engine_.services, &host);
+  // The native engine: its undo log in the engine cache (or where
+  // NATIVE_LOGGING puts it) and the apply thread. The executors that change
+  // the machine join here once they are built; until then an action fails
+  // with a message that says so.
+  WindowsNativeLogFiles nativeLogFiles;
+  TNativeLog nativeLog(nativeLogFiles, &DefaultNativeLogBase, NewNativeLogSessionId());
+  const ProvidedService<NativeLogControl> nativeLogControl(engine_.services, &nativeLog);
+  WindowsNativeApply nativeApply(engine_, image, nativeLog, NativeExecutors{});
+  const ProvidedService<NativeApply> apply(engine_.services, &nativeApply);
+  const ProvidedService<CancelRollback> cancelRollback(engine_.services, &nativeApply);
   ScriptRunner runner(image, StandardCommandTable(), host, engine_);
   return runner.Run(supportFolder_ + executableBaseName_ + u".msi");
 }

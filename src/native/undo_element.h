@@ -19,6 +19,13 @@
 #include "platform/bitness_view.h"
 #include "platform/text.h"
 
+// windows.h names its file deletion DeleteFile through a macro, which would
+// rename the undo kind below in the units that include it first, and give
+// the kind two names in one program.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+
 namespace quorvex {
 
 // ---- Kinds an older engine writes too ----------------------------------
