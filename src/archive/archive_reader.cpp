@@ -4,22 +4,10 @@
 #include "archive/engine_placement.h"
 #include "archive/file_streams.h"
 #include "archive/item_names.h"
+#include "platform/prop_variant.h"
 
 namespace quorvex::archive {
 namespace {
-
-class Variant {
- public:
-  Variant() { PropVariantInit(&value_); }
-  ~Variant() { PropVariantClear(&value_); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  PROPVARIANT* operator&() { return &value_; }
-  const PROPVARIANT* operator->() const { return &value_; }
-
- private:
-  PROPVARIANT value_;
-};
 
 // Reads the properties of one item, keeping the first failure of the
 // handler: a property the format does not keep comes back empty, which is
@@ -29,7 +17,7 @@ class PropertyReader {
   PropertyReader(IInArchive* archive, UInt32 index) : archive_(archive), index_(index) {}
 
   // Fills value; false when the property is missing or failed.
-  bool Read(PROPID id, Variant& value) {
+  bool Read(PROPID id, PropVariant& value) {
     const HRESULT result = archive_->GetProperty(index_, id, &value);
     if (FAILED(result)) {
       if (SUCCEEDED(failure_)) failure_ = result;
@@ -39,7 +27,7 @@ class PropertyReader {
   }
 
   bool UInt64(PROPID id, uint64_t& value) {
-    Variant v;
+    PropVariant v;
     if (!Read(id, v)) return false;
     switch (v->vt) {
       case VT_UI8: value = v->uhVal.QuadPart; return true;
@@ -51,12 +39,12 @@ class PropertyReader {
   }
 
   bool Bool(PROPID id) {
-    Variant v;
+    PropVariant v;
     return Read(id, v) && v->vt == VT_BOOL && v->boolVal != VARIANT_FALSE;
   }
 
   std::wstring String(PROPID id) {
-    Variant v;
+    PropVariant v;
     if (!Read(id, v) || v->vt != VT_BSTR || !v->bstrVal) return {};
     return v->bstrVal;
   }
@@ -112,7 +100,7 @@ int32_t OpenArchiveFile(const wchar_t* path, PasswordSource& password, ReadSessi
     if (result == S_FALSE) return QVX_ERROR_NOT_ARCHIVE;
     return CodeForResult(result, QVX_ERROR_NOT_ARCHIVE);
   }
-  Variant flags;
+  PropVariant flags;
   if (session.archive()->GetArchiveProperty(kpidErrorFlags, &flags) == S_OK && flags->vt == VT_UI4) {
     const UInt32 errors = flags->ulVal;
     if (errors & kpv_ErrorFlags_EncryptedHeadersError)
@@ -145,7 +133,7 @@ int32_t ReadItem(const ReadSession& session, UInt32 index, ItemInfo& item) {
   uint64_t crc = 0;
   if (read.UInt64(kpidCRC, crc)) item.crc = static_cast<uint32_t>(crc);
   {
-    Variant v;
+    PropVariant v;
     if (read.Read(kpidMTime, v) && v->vt == VT_FILETIME) {
       item.modified.dwLowDateTime = v->filetime.dwLowDateTime;
       item.modified.dwHighDateTime = v->filetime.dwHighDateTime;

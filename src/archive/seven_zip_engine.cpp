@@ -4,22 +4,10 @@
 #include <cstring>
 #include <cwctype>
 
+#include "platform/prop_variant.h"
+
 namespace quorvex::archive {
 namespace {
-
-// A PROPVARIANT that clears itself.
-class Variant {
- public:
-  Variant() { PropVariantInit(&value_); }
-  ~Variant() { PropVariantClear(&value_); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  PROPVARIANT* operator&() { return &value_; }
-  const PROPVARIANT& operator*() const { return value_; }
-
- private:
-  PROPVARIANT value_;
-};
 
 std::string BinaryOf(const PROPVARIANT& value) {
   if (value.vt != VT_BSTR || !value.bstrVal) return {};
@@ -85,12 +73,12 @@ bool SevenZipEngine::ReadFormats(std::wstring& error) {
     ArchiveFormat format;
     format.index = i;
     {
-      Variant value;
+      PropVariant value;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kName, &value) == S_OK && (*value).vt == VT_BSTR)
         format.name = (*value).bstrVal;
     }
     {
-      Variant value;
+      PropVariant value;
       const std::string id = getHandlerProperty2_(i, NArchive::NHandlerPropID::kClassID, &value) == S_OK
                                  ? BinaryOf(*value)
                                  : std::string();
@@ -98,7 +86,7 @@ bool SevenZipEngine::ReadFormats(std::wstring& error) {
       std::memcpy(&format.classId, id.data(), sizeof(GUID));
     }
     {
-      Variant value;
+      PropVariant value;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kExtension, &value) == S_OK && (*value).vt == VT_BSTR &&
           (*value).bstrVal) {
         const std::wstring_view list = (*value).bstrVal;
@@ -110,23 +98,23 @@ bool SevenZipEngine::ReadFormats(std::wstring& error) {
       }
     }
     {
-      Variant value;
+      PropVariant value;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kUpdate, &value) == S_OK && (*value).vt == VT_BOOL)
         format.canUpdate = (*value).boolVal != VARIANT_FALSE;
     }
     {
-      Variant value;
+      PropVariant value;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kFlags, &value) == S_OK && (*value).vt == VT_UI4)
         format.flags = (*value).ulVal;
     }
     {
-      Variant value;
+      PropVariant value;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kSignatureOffset, &value) == S_OK &&
           (*value).vt == VT_UI4)
         format.signatureOffset = (*value).ulVal;
     }
     {
-      Variant value;
+      PropVariant value;
       std::string signature;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kSignature, &value) == S_OK)
         signature = BinaryOf(*value);
@@ -134,7 +122,7 @@ bool SevenZipEngine::ReadFormats(std::wstring& error) {
     }
     {
       // Several signatures: each one preceded by its length in one byte.
-      Variant value;
+      PropVariant value;
       std::string multi;
       if (getHandlerProperty2_(i, NArchive::NHandlerPropID::kMultiSignature, &value) == S_OK)
         multi = BinaryOf(*value);

@@ -41,6 +41,7 @@
 #include "native/native_apply_windows.h"
 #include "native/native_log.h"
 #include "native/native_log_files_windows.h"
+#include "native/native_machine_executors_windows.h"
 #include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
 
@@ -311,13 +312,12 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   WindowsRunnerHost host(std::move(startup), engine_);
   const ProvidedService<WaitingDisplay> display(engine_.services, &host);
   // The native engine: its undo log in the engine cache (or where
-  // NATIVE_LOGGING puts it) and the apply thread. The executors that change
-  // the machine join here once they are built; until then an action fails
-  // with a message that says so.
+  // NATIVE_LOGGING puts it) and the apply thread with the executors that
+  // change the machine.
   WindowsNativeLogFiles nativeLogFiles;
   TNativeLog nativeLog(nativeLogFiles, &DefaultNativeLogBase, NewNativeLogSessionId());
   const ProvidedService<NativeLogControl> nativeLogControl(engine_.services, &nativeLog);
-  WindowsNativeApply nativeApply(engine_, image, nativeLog, NativeExecutors{});
+  WindowsNativeApply nativeApply(engine_, image, nativeLog, MachineExecutors());
   const ProvidedService<NativeApply> apply(engine_.services, &nativeApply);
   const ProvidedService<CancelRollback> cancelRollback(engine_.services, &nativeApply);
   ScriptRunner runner(image, StandardCommandTable(), host, engine_);

@@ -19,9 +19,9 @@
 #include "platform/bitness_view.h"
 #include "platform/text.h"
 
-// windows.h names its file deletion DeleteFile through a macro, which would
-// rename the undo kind below in the units that include it first, and give
-// the kind two names in one program.
+// <windows.h> makes DeleteFile a macro for DeleteFileA or DeleteFileW; the
+// undo kind keeps its own name in every unit (Windows code calls the
+// system's DeleteFileW by its full name).
 #ifdef DeleteFile
 #undef DeleteFile
 #endif
