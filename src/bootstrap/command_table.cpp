@@ -19,6 +19,7 @@
 #include "commands/string_commands.h"
 #include "commands/variable_commands.h"
 #include "components/component_commands.h"
+#include "native/apply_commands.h"
 #include "native/installation_commands.h"
 
 #if defined(_WIN32)
@@ -27,6 +28,7 @@
 #include "commands/ini_commands.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
+#include "native/native_setup_query_windows.h"
 // Commands that read and write files through the Windows API have handlers
 // only in the Windows engine; the portable build has the rows without them.
 #define MachineHandler(handler) handler
@@ -97,7 +99,7 @@ constexpr std::array kTable{
     Command(u"Delete Registry", RunDeleteRegistry),
     Command(u"Is File Locked", MachineHandler(RunIsFileLocked), Result(2, Required)),
     Command(u"Is MSI Setup Installed", kNotBuilt, Result(2, Required)),
-    Command(u"Is Native Setup Installed", kNotBuilt, Result(2, Required)),
+    Command(u"Is Native Setup Installed", MachineHandler(RunIsNativeSetupInstalled), Result(2, Required)),
     Action(u"Write Registry", RunInstallationCommand),
     Action(u"Create File Type", RunInstallationCommand),
     Action(u"Advertised File Type", RunInstallationCommand),
@@ -118,7 +120,7 @@ constexpr std::array kTable{
     Action(u"Configure Service", RunInstallationCommand),
     Action(u"Configure Service Failure", RunInstallationCommand),
     Action(u"Install Service", RunInstallationCommand),
-    Command(u"Accelerate Windows Installer", kNotBuilt),
+    Command(u"Accelerate Windows Installer", RunAccelerateWindowsInstaller),
     Command(u"Restart Applications", kNotBuilt, Result(5)),
     Action(u"Create ODBC DSN", RunInstallationCommand),
     Action(u"Install ODBC Driver", RunInstallationCommand),
@@ -129,8 +131,8 @@ constexpr std::array kTable{
     Command(u"Transform Instance", kNotBuilt),
     Command(u"Save Feature Selections", RunSaveFeatureSelections),
     Command(u"Load Feature Selections", RunLoadFeatureSelections),
-    Command(u"Apply Changes", kNotBuilt, Result(2)),
-    Command(u"Apply Patch", kNotBuilt, Result(1)),
+    Command(u"Apply Changes", RunApplyChanges, Result(2)),
+    Command(u"Apply Patch", RunApplyPatch, Result(1)),
     Note(u"Comment"),
     Note(u"Ignore", Block::None, kPassedOver),
     Command(u"Get Environment", RunGetEnvironment, Result(2, Required)),

@@ -37,6 +37,12 @@
 #include "media/entry_list.h"
 #include "media/file_access.h"
 #include "msi/installer_property_lists.h"
+#include "native/engine_cache_paths.h"
+#include "native/native_apply_windows.h"
+#include "native/native_log.h"
+#include "native/native_log_files_windows.h"
+#include "native/native_machine_executors_windows.h"
+#include "native/payload_files.h"
 #include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
 
@@ -306,6 +312,17 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);
   const ProvidedService<WaitingDisplay> display(engine_.services, &host);
+  // The native engine: its undo log in the engine cache (or where
+  // NATIVE_LOGGING puts it) and the apply thread with the executors that
+  // change the machine.
+  WindowsNativeLogFiles nativeLogFiles;
+  TNativeLog nativeLog(nativeLogFiles, &DefaultNativeLogBase, NewNativeLogSessionId());
+  const ProvidedService<NativeLogControl> nativeLogControl(engine_.services, &nativeLog);
+  WindowsNativeApply nativeApply(engine_, image, nativeLog, MachineExecutors());
+  const ProvidedService<NativeApply> apply(engine_.services, &nativeApply);
+  const ProvidedService<CancelRollback> cancelRollback(engine_.services, &nativeApply);
+  ScriptPayloadFileTable payloadFiles(image.PayloadFileTable);
+  const ProvidedService<PayloadFileTable> payloadFileTable(engine_.services, &payloadFiles);
   ScriptRunner runner(image, StandardCommandTable(), host, engine_);
   return runner.Run(supportFolder_ + executableBaseName_ + u".msi");
 }

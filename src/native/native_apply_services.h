@@ -13,6 +13,22 @@
 
 namespace quorvex {
 
+// The run result of the native thread: -1 failed by an exception, 0
+// cancelled or aborted, 1 completed, 2 completed and a restart is needed.
+inline constexpr int kRunFailed = -1;
+inline constexpr int kRunCancelled = 0;
+inline constexpr int kRunCompleted = 1;
+inline constexpr int kRunNeedsReboot = 2;
+
+// The runs of the native thread that are not one record.
+enum class NativeRun { DelayedInstall, Uninstall };
+
+struct NativeRunOutcome {
+  bool spoolerResult = true;  // false: cancelled while ABORTONERROR is true
+  int runResult = kRunCompleted;
+  Text errorText;             // for LASTERROR; "" when the run gave none
+};
+
 // The native apply thread (TNativeThread and its spooler).
 class NativeApply {
  public:
@@ -28,6 +44,25 @@ class NativeApply {
   virtual bool RollbackEnabled() = 0;
   // NativeSpooler("ROLLBACK").
   virtual void Rollback() = 0;
+  // NativeSpooler("DELAYEDINSTALL") or NativeSpooler("UNINSTALL").
+  virtual NativeRunOutcome Run(NativeRun run) = 0;
+  // A file had to be replaced at the next restart during this run.
+  virtual bool RebootNeeded() = 0;
+  // "Apply Changes" completed an installation: the undo log's run ends
+  // (written durably), and rollback is off for the rest of the run.
+  virtual void CompleteInstallation() = 0;
+  // Removes the four files of the native log at base, and with
+  // withItsFolder everything in the base's folder and the folder itself.
+  virtual void RemoveNativeLog(TextView base, bool withItsFolder) = 0;
+};
+
+// The pinning facility that pins and unpins the recorded shortcuts
+// ("PIN"/"UNPIN"). Provided by system integration; without it nothing is
+// pinned.
+class ShortcutPinning {
+ public:
+  virtual ~ShortcutPinning() = default;
+  virtual void ApplyPins(bool pin) = 0;
 };
 
 // Makes a line's media block available in the data folder (AcquireMedia) in

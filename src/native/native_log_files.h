@@ -10,6 +10,12 @@
 
 #include "platform/text.h"
 
+// windows.h names its file deletion DeleteFile through a macro, which would
+// rename the method below in the units that include it first.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+
 namespace quorvex {
 
 class NativeLogFiles {

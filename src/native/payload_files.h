@@ -30,4 +30,14 @@ class PayloadFileTable {
   virtual const std::vector<Text>& Entries() const = 0;
 };
 
+// The table of the running script image.
+class ScriptPayloadFileTable final : public PayloadFileTable {
+ public:
+  explicit ScriptPayloadFileTable(const std::vector<Text>& entries) : entries_(entries) {}
+  const std::vector<Text>& Entries() const override { return entries_; }
+
+ private:
+  const std::vector<Text>& entries_;
+};
+
 }  // namespace quorvex

@@ -88,6 +88,18 @@ class FakeApply final : public NativeApply {
   }
   bool RollbackEnabled() override { return rollbackEnabled; }
   void Rollback() override { calls.push_back(u"rollback"); }
+  // What the next Run answers, and whether the run set the reboot flag.
+  NativeRunOutcome runOutcome;
+  bool rebootNeeded = false;
+  NativeRunOutcome Run(NativeRun run) override {
+    calls.push_back(run == NativeRun::Uninstall ? u"UNINSTALL" : u"DELAYEDINSTALL");
+    return runOutcome;
+  }
+  bool RebootNeeded() override { return rebootNeeded; }
+  void CompleteInstallation() override { calls.push_back(u"complete"); }
+  void RemoveNativeLog(TextView base, bool withItsFolder) override {
+    calls.push_back(u"remove log " + Text(base) + (withItsFolder ? u" with its folder" : u""));
+  }
 };
 
 class FakeMedia final : public LineMediaAcquisition {

@@ -154,6 +154,20 @@ class NoFileSizes final : public RecordingFileSizes {
   uint64_t MatchingFilesSize(EngineState&, TextView, TextView, bool) override { return 0; }
 };
 
+// The native apply thread as "Apply Changes" sees it: nothing was recorded,
+// so every run completes at once.
+class IdleNativeApply final : public NativeApply {
+ public:
+  bool LocateSources() override { return true; }
+  bool RunImmediately(const ActionRecord&) override { return true; }
+  bool RollbackEnabled() override { return false; }
+  void Rollback() override {}
+  NativeRunOutcome Run(NativeRun) override { return {}; }
+  bool RebootNeeded() override { return false; }
+  void CompleteInstallation() override {}
+  void RemoveNativeLog(TextView, bool) override {}
+};
+
 Text JoinedList(const std::vector<Text>& items) {
   Text joined;
   for (const Text& item : items) joined += (joined.empty() ? u"" : u"|") + item;
@@ -330,6 +344,17 @@ class Dispatch : public ::testing::Test {
          .lines = {{u"Advertised File Type", {u"Qvx.Doc", u"", u"Doc"}}},
          .expected = {},
          .installerProperties = {u"AC0", u"TRUE"}},
+        {u"Apply Changes",
+         {{u"Set Variable", {u"NATIVE_ENGINE", u"TRUE"}},
+          {u"Apply Changes", {u"", u"$RESULT$", u"TRUE", u"FALSE"}}},
+         {{u"RESULT", u"COMPLETE"}}},
+        {u"Apply Patch",
+         {{u"Set Variable", {u"NATIVE_ENGINE", u"TRUE"}}, {u"Apply Patch", {u"$PATCHED$", u"fix.msp"}}},
+         {{u"PATCHED", u"ERROR"}}},
+        {.command = u"Accelerate Windows Installer",
+         .lines = {{u"Accelerate Windows Installer", {u"TRUE", u"TRUE", u"FALSE"}}},
+         .expected = {},
+         .installerProperties = {u"MSIFASTINSTALL", u"3"}},
     };
     cases.insert(cases.end(), installation.begin(), installation.end());
 #if defined(_WIN32)
@@ -394,6 +419,10 @@ class Dispatch : public ::testing::Test {
                      {pack, {u"Delete 7Zip Archive", {archive, u"", u"note.txt", u"REMOVED"}},
                       {u"List 7Zip Archive", {archive, u"", u"LIST"}}},
                      {{u"REMOVED", u"SUCCESS"}, {u"LIST", u""}}});
+    // No engine cache names this product: its native log is not there.
+    cases.push_back({u"Is Native Setup Installed",
+                     {{u"Is Native Setup Installed", {u"{0D15A7C4-0000-4000-8000-000000000001}", u"INSTALLED"}}},
+                     {{u"INSTALLED", u"FALSE"}}});
 #endif
     return cases;
   }
@@ -413,6 +442,8 @@ class Dispatch : public ::testing::Test {
     engine.services.Provide<ComponentSteps>(&componentSteps);
     NoFileSizes sizes;
     engine.services.Provide<RecordingFileSizes>(&sizes);
+    IdleNativeApply apply;
+    engine.services.Provide<NativeApply>(&apply);
     ActionPlan().Clear();
     InstallerPropertyLists().Clear();
     std::vector<Line> lines = dispatchCase.lines;

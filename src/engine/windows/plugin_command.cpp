@@ -56,7 +56,10 @@ void WindowsRunnerHost::RunPluginCommand(CommandContext& context) {
   if (outcome.followUp.showCancelledMessage) {
     ShowSetupCancelled();
   }
-  if (outcome.followUp.endScript && context.engine.runner != nullptr) context.engine.runner->EndRun();
+  if (outcome.followUp.endScript) {
+    if (CancelRollback* rollback = context.engine.services.Find<CancelRollback>()) rollback->RollbackIfEnabled();
+    if (context.engine.runner != nullptr) context.engine.runner->EndRun();
+  }
 }
 
 // The original setup sources would be searched next; until they can be

@@ -16,6 +16,16 @@ struct CancelFollowUp {
   bool endScript = false;             // ABORTONERROR: roll back when enabled and end the script
 };
 
+// RollbackIfEnabled: the install engine's rollback of what the run has
+// changed so far, for a command that ends the script after a cancel under
+// ABORTONERROR. The native engine provides it in the engine's services;
+// without it there is nothing to roll back.
+class CancelRollback {
+ public:
+  virtual ~CancelRollback() = default;
+  virtual void RollbackIfEnabled() = 0;
+};
+
 // Reads ZARP_IsCancelled, ABORTEDONERROR and ABORTONERROR; when the cancel
 // is accepted without ending the script, sets ABORTEDONERROR := "TRUE" with
 // cancelOrigin as its origin.

@@ -38,8 +38,7 @@ WaitingCommandOutcome RunWorkerAndWait(CommandContext& context, WorkerThread& wo
     if (WaitingDisplay* display = engine.services.Find<WaitingDisplay>()) display->ShowSetupCancelled();
   }
   if (followUp.endScript) {
-    // The native engine's rollback of recorded changes joins here once the
-    // setup has any; until then ending the script is all there is to do.
+    if (CancelRollback* rollback = engine.services.Find<CancelRollback>()) rollback->RollbackIfEnabled();
     if (engine.runner != nullptr) engine.runner->EndRun();
     outcome.scriptEnded = true;
   }
