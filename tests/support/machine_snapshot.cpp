@@ -9,6 +9,7 @@
 #include "platform/find_handle.h"
 #include "platform/registry_key.h"
 #include "platform/wide_text.h"
+#include "tests/support/long_path.h"
 #include "tests/support/sha256.h"
 
 namespace quorvex::test_support {
@@ -306,7 +307,11 @@ void CaptureFolder(const std::wstring& path, const std::string& location, DWORD 
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     const std::wstring child = path + L"\\" + name;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // A junction or link is captured as itself; where it leads is not
+      // part of the tree.
+      items[location + Utf8(name)] = "link " + AttributesText(data.dwFileAttributes);
+    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       CaptureFolder(child, location + Utf8(name) + "\\", data.dwFileAttributes, items);
     } else {
       items[location + Utf8(name)] = FileText(child, data);
@@ -315,7 +320,8 @@ void CaptureFolder(const std::wstring& path, const std::string& location, DWORD 
 }
 
 void CaptureFolderTree(const std::wstring& path, Items& items) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const std::wstring longPath = LongPathForm(path);
+  const DWORD attributes = GetFileAttributesW(longPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) items[Utf8(path) + "\\"] = ErrorText("folder", error);
@@ -325,7 +331,7 @@ void CaptureFolderTree(const std::wstring& path, Items& items) {
     items[Utf8(path)] = "file where a folder was expected";
     return;
   }
-  CaptureFolder(path, Utf8(path) + "\\", attributes, items);
+  CaptureFolder(longPath, Utf8(path) + "\\", attributes, items);
 }
 
 }  // namespace

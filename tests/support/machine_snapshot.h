@@ -3,7 +3,8 @@
 // registry sub-trees in the views asked for (every key, empty ones included,
 // every value with its type and data) and folder trees (every folder and
 // file with its attributes, and each file's size and SHA-256 hash).
-// Timestamps are left out: putting a file back gives it a new one.
+// Timestamps are left out: putting a file back gives it a new one. A
+// junction or link is captured as itself, never followed.
 //
 //   SnapshotScope scope;
 //   scope.AddRegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Test", RegistryViews::Both);

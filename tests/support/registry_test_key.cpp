@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/registry_key.h"
 #include "platform/wide_text.h"
+#include "tests/support/unique_handle.h"
 
 namespace quorvex::test_support {
 namespace {
@@ -18,27 +20,21 @@ constexpr DWORD kNameCapacity = 16384;
 
 enum class KeyOpening { OpenExisting, CreateMissing };
 
+// A key opened or created through the platform's key owner, with the
+// system's answer kept for failure messages.
 class OpenKey {
  public:
-  OpenKey(HKEY root, const std::wstring& path, REGSAM access, KeyOpening opening = KeyOpening::OpenExisting) {
-    status_ = opening == KeyOpening::OpenExisting
-                  ? RegOpenKeyExW(root, path.c_str(), 0, access, &key_)
-                  : RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access, nullptr, &key_, nullptr);
-    if (status_ != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~OpenKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
+  OpenKey(HKEY root, const std::wstring& path, REGSAM access, KeyOpening opening = KeyOpening::OpenExisting)
+      : key_(opening == KeyOpening::OpenExisting ? RegistryKey::Open(root, path.c_str(), access, &status_)
+                                                 : RegistryKey::Create(root, path.c_str(), access, &status_)) {}
 
-  HKEY Get() const { return key_; }
+  HKEY Get() const { return key_.Get(); }
   LSTATUS Status() const { return status_; }
-  explicit operator bool() const { return key_ != nullptr; }
+  explicit operator bool() const { return key_.IsOpen(); }
 
  private:
-  HKEY key_ = nullptr;
-  LSTATUS status_ = ERROR_SUCCESS;
+  LONG status_ = ERROR_SUCCESS;  // before key_, which sets it
+  RegistryKey key_;
 };
 
 std::wstring Joined(const std::wstring& path, std::wstring_view name) {
@@ -47,14 +43,13 @@ std::wstring Joined(const std::wstring& path, std::wstring_view name) {
 
 // The SID of the user the test runs as.
 std::vector<BYTE> CurrentUserSid() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return {};
+  const UniqueHandle token(opened);
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
   std::vector<BYTE> buffer(size);
-  const bool read = size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  CloseHandle(token);
-  if (!read) return {};
+  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return {};
   const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
   std::vector<BYTE> copy(GetLengthSid(sid));
   CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
@@ -62,15 +57,15 @@ std::vector<BYTE> CurrentUserSid() {
 }
 
 void EnablePrivilege(const wchar_t* name) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) return;
+  const UniqueHandle token(opened);
   TOKEN_PRIVILEGES privileges{};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
   if (LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid)) {
-    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
   }
-  CloseHandle(token);
 }
 
 // Full access for the user, with the parent's inherited rules back in force.

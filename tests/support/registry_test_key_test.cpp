@@ -2,6 +2,7 @@
 // it in either view, locked keys included, is gone afterwards, and values
 // read back as they were written.
 #include "tests/support/registry_test_key.h"
+#include "tests/support/saved_registry_value.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,27 @@ TEST(TestRegistryKeyScope, ValuesReadBackAsWrittenAndOnlyAsTheirType) {
   EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, path, L"Missing"), std::nullopt);
   EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, key.Below(L"Missing"), L""), std::nullopt);
   EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, path, L"Missing"));
+}
+
+// Values in keys the test does not own come back as they were: a value's
+// type and data, or its absence.
+TEST(RegistryValueOverride, PutsTheValueOrItsAbsenceBack) {
+  const TestRegistryKey key(HKEY_CURRENT_USER, kPath);
+  const std::wstring& path = key.Path();
+  ASSERT_TRUE(SetRegistryValue(HKEY_CURRENT_USER, path, L"Kept", REG_EXPAND_SZ, {'x', 0, 0, 0}));
+  {
+    const RegistryValueOverride text(HKEY_CURRENT_USER, path, 0, L"Kept", std::wstring(L"changed"));
+    const RegistryValueOverride gone(HKEY_CURRENT_USER, path, 0, L"Absent", RegistryValue{REG_DWORD, {1, 0, 0, 0}});
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, path, L"Kept"), L"changed");
+    EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, path, L"Absent"), 1u);
+    {
+      const RegistryValueOverride deleted(HKEY_CURRENT_USER, path, 0, L"Kept", std::nullopt);
+      EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, path, L"Kept"));
+    }
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, path, L"Kept"), L"changed");
+  }
+  EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, path, L"Kept"), (RegistryValue{REG_EXPAND_SZ, {'x', 0, 0, 0}}));
+  EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, path, L"Absent"));
 }
 
 }  // namespace
