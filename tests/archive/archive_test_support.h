@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/qvx_archive.h"
+#include "tests/support/temporary_folder.h"
 
 namespace archive_test {
 
@@ -31,7 +32,7 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // Every file and folder below folder, relative, folders with a trailing '\'.
 std::vector<std::wstring> TreeOf(const std::wstring& folder);
-void RemoveTree(const std::wstring& folder);
+using quorvex::test_support::RemoveTree;
 
 struct Listed {
   std::wstring path;

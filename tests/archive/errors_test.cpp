@@ -2,9 +2,12 @@
 // and foreign files, passwords, bad switches, cancellation, damaged data and
 // the memory limit.
 #include "archive_test_support.h"
+#include "tests/support/archive_memory_limit.h"
 
 namespace archive_test {
 namespace {
+
+using quorvex::test_support::ScopedArchiveMemoryLimit;
 
 class Errors : public ArchiveTest {};
 
@@ -171,16 +174,20 @@ TEST_F(Errors, MemoryLimitMakesCompressionFail) {
   const std::wstring scratch = ScratchFolder();
   const Entries big{ZerosFile(scratch)};
   const std::wstring archive = scratch + L"\\m.7z";
-  // A 64 MiB dictionary needs single blocks far above 32 MiB.
-  SetArchiveMemoryLimit(32ull << 20);
-  EXPECT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &big, PresetSwitches(4, false).c_str()), QVX_ERROR_OUT_OF_MEMORY);
-  EXPECT_FALSE(FileExists(archive));
-  // An 8 MiB dictionary (match finder about 80 MiB in one block) fits under 128 MiB; 64 MiB still does not.
-  SetArchiveMemoryLimit(128ull << 20);
-  EXPECT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &big, PresetSwitches(4, false).c_str()), QVX_ERROR_OUT_OF_MEMORY);
-  EXPECT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &big, PresetSwitches(2, false).c_str()), QVX_ERROR_NONE);
-  EXPECT_EQ(Create(scratch + L"\\m1.7z", QVX_TYPE_7Z, nullptr, &big, PresetSwitches(1, false).c_str()), QVX_ERROR_NONE);
-  SetArchiveMemoryLimit(0);
+  {
+    // A 64 MiB dictionary needs single blocks far above 32 MiB.
+    const ScopedArchiveMemoryLimit limit(32ull << 20);
+    EXPECT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &big, PresetSwitches(4, false).c_str()), QVX_ERROR_OUT_OF_MEMORY);
+    EXPECT_FALSE(FileExists(archive));
+  }
+  {
+    // An 8 MiB dictionary (match finder about 80 MiB in one block) fits under 128 MiB; 64 MiB still does not.
+    const ScopedArchiveMemoryLimit limit(128ull << 20);
+    EXPECT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &big, PresetSwitches(4, false).c_str()), QVX_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(Create(archive, QVX_TYPE_7Z, nullptr, &big, PresetSwitches(2, false).c_str()), QVX_ERROR_NONE);
+    EXPECT_EQ(Create(scratch + L"\\m1.7z", QVX_TYPE_7Z, nullptr, &big, PresetSwitches(1, false).c_str()),
+              QVX_ERROR_NONE);
+  }
   EXPECT_EQ(Create(scratch + L"\\m4.7z", QVX_TYPE_7Z, nullptr, &big, PresetSwitches(4, false).c_str()), QVX_ERROR_NONE);
 }
 
@@ -190,12 +197,13 @@ TEST_F(Errors, AnItemWhoseNameCannotBeReadFailsTheCall) {
   // (a nameless single item would take the archive's own name).
   const std::wstring scratch = ScratchFolder();
   const std::wstring archive = Fixture(L"hostile\\long_name.tar");
-  SetArchiveMemoryLimit(3ull << 19);
-  EXPECT_EQ(ListError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
-  EXPECT_EQ(Extract(archive, scratch + L"\\x"), QVX_ERROR_OUT_OF_MEMORY);
-  EXPECT_EQ(TestError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
-  EXPECT_TRUE(TreeOf(scratch + L"\\x").empty());
-  SetArchiveMemoryLimit(0);
+  {
+    const ScopedArchiveMemoryLimit limit(3ull << 19);
+    EXPECT_EQ(ListError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(Extract(archive, scratch + L"\\x"), QVX_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(TestError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
+    EXPECT_TRUE(TreeOf(scratch + L"\\x").empty());
+  }
   const std::vector<Listed> listed = ListOf(archive);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].path, std::wstring(1 << 20, L'n'));
@@ -204,11 +212,12 @@ TEST_F(Errors, AnItemWhoseNameCannotBeReadFailsTheCall) {
 TEST_F(Errors, MemoryLimitMakesExtractionFail) {
   const std::wstring scratch = ScratchFolder();
   const std::wstring archive = Fixture(L"7zz\\dict64.7z");
-  SetArchiveMemoryLimit(32ull << 20);
-  EXPECT_EQ(Extract(archive, scratch + L"\\x"), QVX_ERROR_OUT_OF_MEMORY);
-  EXPECT_EQ(TestError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
-  EXPECT_TRUE(TreeOf(scratch + L"\\x").empty());
-  SetArchiveMemoryLimit(0);
+  {
+    const ScopedArchiveMemoryLimit limit(32ull << 20);
+    EXPECT_EQ(Extract(archive, scratch + L"\\x"), QVX_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(TestError(archive, nullptr), QVX_ERROR_OUT_OF_MEMORY);
+    EXPECT_TRUE(TreeOf(scratch + L"\\x").empty());
+  }
   EXPECT_EQ(TestError(archive, nullptr), QVX_ERROR_NONE);
 }
 

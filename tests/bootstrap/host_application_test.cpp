@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/wide_text.h"
+#include "tests/support/registry_test_key.h"
+#include "tests/support/saved_registry_value.h"
 
 namespace quorvex {
 namespace {
@@ -16,35 +18,13 @@ constexpr wchar_t kApplicationKey[] = L"Applications\\qvx_host_application_test.
 constexpr wchar_t kPersistedKey[] =
     L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\Persisted";
 
+// The mark of the shell: an empty text value.
 bool HostAppValueExists() {
-  DWORD type = 0;
-  DWORD size = 0;
-  const LSTATUS status = RegGetValueW(HKEY_CLASSES_ROOT, kApplicationKey, L"IsHostApp", RRF_RT_ANY, &type, nullptr, &size);
-  return status == ERROR_SUCCESS && type == REG_SZ && size <= sizeof(wchar_t);
+  const auto value = test_support::ReadRegistryValue(HKEY_CLASSES_ROOT, kApplicationKey, L"IsHostApp");
+  return value && value->type == REG_SZ && value->data.size() <= sizeof(wchar_t);
 }
 
-bool PersistedValue(DWORD& data) {
-  DWORD size = sizeof data;
-  return RegGetValueW(HKEY_CURRENT_USER, kPersistedKey, kExecutable, RRF_RT_REG_DWORD, nullptr, &data, &size) ==
-         ERROR_SUCCESS;
-}
-
-void CleanUp() {
-  RegDeleteTreeW(HKEY_CLASSES_ROOT, kApplicationKey);
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kPersistedKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueW(key, kExecutable);
-    RegCloseKey(key);
-  }
-}
-
-class HostApplicationTest : public ::testing::Test {
- protected:
-  void SetUp() override { CleanUp(); }
-  void TearDown() override { CleanUp(); }
-};
-
-TEST_F(HostApplicationTest, EachWindowsVersionGetsItsOwnMark) {
+TEST(HostApplication, EachWindowsVersionGetsItsOwnMark) {
   const struct {
     WindowsVersion version;
     bool hostApp;
@@ -56,14 +36,15 @@ TEST_F(HostApplicationTest, EachWindowsVersionGetsItsOwnMark) {
       {{5, 1}, false, false},
   };
   for (const auto& c : cases) {
-    CleanUp();
+    SCOPED_TRACE(std::to_string(c.version.major) + "." + std::to_string(c.version.minor));
+    // Each case starts without either mark and leaves none behind.
+    const test_support::TestRegistryKey application(HKEY_CLASSES_ROOT, kApplicationKey);
+    const test_support::RegistryValueOverride persisted(HKEY_CURRENT_USER, kPersistedKey, 0, kExecutable,
+                                                        std::nullopt);
     MarkAsHostApplication(c.version, FromWide(kExecutable));
-    DWORD data = 0;
-    EXPECT_EQ(HostAppValueExists(), c.hostApp) << c.version.major << "." << c.version.minor;
-    EXPECT_EQ(PersistedValue(data), c.persisted) << c.version.major << "." << c.version.minor;
-    if (c.persisted) {
-      EXPECT_EQ(data, 32u);
-    }
+    EXPECT_EQ(HostAppValueExists(), c.hostApp);
+    EXPECT_EQ(test_support::ReadRegistryDword(HKEY_CURRENT_USER, kPersistedKey, kExecutable),
+              c.persisted ? std::optional<DWORD>(32) : std::nullopt);
   }
 }
 

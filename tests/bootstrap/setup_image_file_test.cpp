@@ -12,6 +12,7 @@
 
 #include "media/file_access.h"
 #include "platform/wide_text.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex {
 namespace {
@@ -22,18 +23,16 @@ Text OwnProgram() {
   return FromWide(path);
 }
 
+// A file of the given content in a temporary folder of its own.
 class ScratchCopy {
  public:
-  ScratchCopy(const char* name, std::string_view content) {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    path_ = FromWide(temp) + u"qvx_setup_image_file_" + AsciiText(name);
+  ScratchCopy(const char* name, std::string_view content) : path_(folder_.PathText() + AsciiText(name)) {
     EXPECT_TRUE(WriteWholeFile(path_, content));
   }
-  ~ScratchCopy() { DeleteFileW(Wide(path_)); }
   const Text& Path() const { return path_; }
 
  private:
+  const test_support::TemporaryFolder folder_{L"qvx_setup_image_file"};
   Text path_;
 };
 

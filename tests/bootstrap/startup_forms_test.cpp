@@ -10,15 +10,10 @@
 
 #include "media/file_access.h"
 #include "platform/wide_text.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex {
 namespace {
-
-Text ScratchFile(const char* name) {
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  return FromWide(temp) + u"qvx_bootstrap_forms_" + AsciiText(name);
-}
 
 void PutLittleEndian(std::string& bytes, uint32_t value, int width) {
   for (int i = 0; i < width; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -54,15 +49,18 @@ constexpr unsigned char kPng[] = {
     0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x44, 0x0c, 0x10, 0x0a, 0x00, 0x1f, 0xee, 0x03, 0xfd,
     0x8b, 0x5f, 0x14, 0xd4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
+// A file of the given content in a temporary folder of its own, and a
+// path beside it that names nothing.
 class ScratchFileGuard {
  public:
-  ScratchFileGuard(const char* name, std::string_view content) : path_(ScratchFile(name)) {
+  ScratchFileGuard(const char* name, std::string_view content) : path_(folder_.PathText() + AsciiText(name)) {
     EXPECT_TRUE(WriteWholeFile(path_, content));
   }
-  ~ScratchFileGuard() { DeleteFileW(Wide(path_)); }
   const Text& Path() const { return path_; }
+  Text Missing() const { return folder_.PathText() + u"missing"; }
 
  private:
+  const test_support::TemporaryFolder folder_{L"qvx_bootstrap_forms"};
   Text path_;
 };
 
@@ -96,7 +94,7 @@ TEST(StartupForms, SplashWithoutAReadableBitmapStaysHidden) {
   const ScratchFileGuard broken("broken.bmp", "BM not really a bitmap");
   TSetupSplash splash;
   EXPECT_FALSE(splash.LoadBitmapFile(broken.Path()));
-  EXPECT_FALSE(splash.LoadBitmapFile(ScratchFile("missing.bmp")));
+  EXPECT_FALSE(splash.LoadBitmapFile(broken.Missing() + u".bmp"));
   EXPECT_FALSE(splash.Visible());
 }
 
@@ -122,9 +120,9 @@ TEST(StartupForms, PreparingFormShowsCaptionLogoAndProgress) {
   form.StepProgress();
   EXPECT_EQ(form.ProgressPosition(), 3);
 
-  form.ShowLogo(ScratchFile("missing.png"));
-  EXPECT_EQ(ShownBitmap(form.Window()), nullptr);
   const ScratchFileGuard logo("logo.png", std::string_view(reinterpret_cast<const char*>(kPng), sizeof kPng));
+  form.ShowLogo(logo.Missing() + u".png");
+  EXPECT_EQ(ShownBitmap(form.Window()), nullptr);
   form.ShowLogo(logo.Path());
   EXPECT_NE(ShownBitmap(form.Window()), nullptr);
 

@@ -12,15 +12,10 @@
 
 #include "engine/engine_error.h"
 #include "platform/wide_text.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex {
 namespace {
-
-Text TestFolder(const char* name) {
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  return FromWide(temp) + u"qvx_bootstrap_" + AsciiText(name) + u"\\";
-}
 
 DWORD Attributes(const Text& path) { return GetFileAttributesW(Wide(LongPathForm(path))); }
 bool Exists(const Text& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
@@ -37,17 +32,12 @@ void MakeFile(const Text& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
   ASSERT_TRUE(SetFileAttributesW(Wide(LongPathForm(path)), attributes));
 }
 
-// A folder of the test's own, emptied before and removed after.
+// A folder of the test's own (root_ ends with a backslash), removed after
+// by the test support, not by the code under test.
 class SupportFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = TestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    RemoveSupportFolder(root_);
-    MakeFolder(root_);
-  }
-  void TearDown() override { RemoveSupportFolder(root_); }
-
-  Text root_;
+  const test_support::TemporaryFolder folder_{L"qvx_bootstrap"};
+  const Text root_ = folder_.PathText();
 };
 
 TEST_F(SupportFolderTest, CreationSkipsNumbersTakenByFoldersAndFiles) {

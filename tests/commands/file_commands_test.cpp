@@ -100,12 +100,12 @@ class FileCommands : public CommandTest {
     return Get(u"FOUND");
   }
 
-  ScratchFolder folder{L"qvx_file_commands"};
+  TemporaryFolder folder{L"qvx_file_commands"};
 };
 
 TEST_F(FileCommands, ExistenceTellsFilesFromFolders) {
-  CreateTree(folder.Path(), {u"file.txt", u"sub\\"});
-  Set(u"HERE", folder.Path());
+  CreateTree(folder.PathText(), {u"file.txt", u"sub\\"});
+  Set(u"HERE", folder.PathText());
   struct Case {
     const char16_t* path;
     const char16_t* isFile;
@@ -124,19 +124,19 @@ TEST_F(FileCommands, ExistenceTellsFilesFromFolders) {
 // one is not. A read-only file counts as locked exactly when the system
 // refuses to open it for writing: Wine, running as root, opens it anyway.
 TEST_F(FileCommands, LockedFilesAreThoseThatCannotBeOpenedExclusively) {
-  CreateTree(folder.Path(), {u"held.txt", u"free.txt", u"readonly.txt"});
-  const Text held = folder.Path() + u"held.txt";
+  CreateTree(folder.PathText(), {u"held.txt", u"free.txt", u"readonly.txt"});
+  const Text held = folder.PathText() + u"held.txt";
   const HANDLE holder = CreateFileW(Wide(held), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   EXPECT_EQ(Locked(held), u"TRUE");
   CloseHandle(holder);
   EXPECT_EQ(Locked(held), u"FALSE") << "free once the holder let go";
 
-  EXPECT_EQ(Locked(folder.Path() + u"free.txt"), u"FALSE");
-  EXPECT_EQ(Locked(folder.Path() + u"missing.txt"), u"FALSE");
-  EXPECT_EQ(Locked(folder.Path()), u"FALSE") << "a folder is no file";
+  EXPECT_EQ(Locked(folder.PathText() + u"free.txt"), u"FALSE");
+  EXPECT_EQ(Locked(folder.PathText() + u"missing.txt"), u"FALSE");
+  EXPECT_EQ(Locked(folder.PathText()), u"FALSE") << "a folder is no file";
 
-  const Text readOnly = folder.Path() + u"readonly.txt";
+  const Text readOnly = folder.PathText() + u"readonly.txt";
   ASSERT_TRUE(SetFileAttributesW(Wide(readOnly), FILE_ATTRIBUTE_READONLY));
   const HANDLE probe = CreateFileW(Wide(readOnly), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   const bool systemRefuses = probe == INVALID_HANDLE_VALUE;
@@ -147,16 +147,16 @@ TEST_F(FileCommands, LockedFilesAreThoseThatCannotBeOpenedExclusively) {
 }
 
 TEST_F(FileCommands, FileVersionComesFromTheVersionResource) {
-  WriteBytes(folder.Path() + u"notes.txt", "not a program");
+  WriteBytes(folder.PathText() + u"notes.txt", "not a program");
   EXPECT_EQ(Version(kVersion1234), u"1.2.3.4") << "the file version, not the product version 9.8.7.6";
   EXPECT_EQ(Version(kVersion12100), u"1.2.10.0");
-  EXPECT_EQ(Version(folder.Path() + u"notes.txt"), u"0.0.0.0");
-  EXPECT_EQ(Version(folder.Path() + u"missing.dll"), u"0.0.0.0");
+  EXPECT_EQ(Version(folder.PathText() + u"notes.txt"), u"0.0.0.0");
+  EXPECT_EQ(Version(folder.PathText() + u"missing.dll"), u"0.0.0.0");
 }
 
 TEST_F(FileCommands, CheckFileVersionIsTrueOnlyForAStrictlyNewerFile) {
-  WriteBytes(folder.Path() + u"notes.txt", "not a program");
-  const Text notes = folder.Path() + u"notes.txt";
+  WriteBytes(folder.PathText() + u"notes.txt", "not a program");
+  const Text notes = folder.PathText() + u"notes.txt";
   struct Case {
     Text file;
     const char16_t* againstFile;
@@ -177,7 +177,7 @@ TEST_F(FileCommands, CheckFileVersionIsTrueOnlyForAStrictlyNewerFile) {
       {kVersion1234, u"TRUE", notes, u"", u"TRUE"},  // a file without a version is 0.0.0.0
       {kVersion1234, u"TRUE", notes, u"not.a.version", u"TRUE"},  // the text is not read
       {notes, u"FALSE", u"", u"0.0.0.0", u"FALSE"},
-      {folder.Path() + u"missing.dll", u"FALSE", u"", u"", u"FALSE"},
+      {folder.PathText() + u"missing.dll", u"FALSE", u"", u"", u"FALSE"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Newer(c.file, c.againstFile, c.second, c.versionText), c.expected)
@@ -188,7 +188,7 @@ TEST_F(FileCommands, CheckFileVersionIsTrueOnlyForAStrictlyNewerFile) {
 
 TEST_F(FileCommands, DiskSpaceOfAVolumeOrZero) {
   Run(RunCheckDiskSpace, u"Check Disk Space", {u"Free", u"C:\\", u"TRUE"});
-  Run(RunCheckDiskSpace, u"Check Disk Space", {u"$Total$", folder.Path(), u"FALSE"});
+  Run(RunCheckDiskSpace, u"Check Disk Space", {u"$Total$", folder.PathText(), u"FALSE"});
   int64_t free = 0;
   int64_t total = 0;
   ASSERT_TRUE(ParseInt64(Get(u"FREE"), free)) << TextToUtf8(Get(u"FREE"));
@@ -196,7 +196,7 @@ TEST_F(FileCommands, DiskSpaceOfAVolumeOrZero) {
   EXPECT_GT(free, 0);
   EXPECT_GE(total, free);
 
-  for (const Text& bogus : {Text(u"Q:\\"), folder.Path() + u"missing\\"}) {
+  for (const Text& bogus : {Text(u"Q:\\"), folder.PathText() + u"missing\\"}) {
     Set(u"FREE", u"before");
     Run(RunCheckDiskSpace, u"Check Disk Space", {u"Free", bogus, u"TRUE"});
     EXPECT_EQ(Get(u"FREE"), u"0") << TextToUtf8(bogus);
@@ -206,7 +206,7 @@ TEST_F(FileCommands, DiskSpaceOfAVolumeOrZero) {
 // With recursion and folders, a subfolder's entries come before the
 // subfolder itself, and all of them before the matching files of the folder.
 TEST_F(FileCommands, FindAllFilesListsSubfoldersFirst) {
-  const Text root = folder.Path();
+  const Text root = folder.PathText();
   CreateTree(root, {u"top.txt", u"skip.log", u"sub\\", u"sub\\mid.txt", u"sub\\inner\\", u"sub\\inner\\deep.txt",
                     u"sub\\inner\\deep.log"});
   struct Case {
@@ -230,7 +230,7 @@ TEST_F(FileCommands, FindAllFilesListsSubfoldersFirst) {
 }
 
 TEST_F(FileCommands, FindAllFilesQuotesItemsAndGivesNothingForNoMatch) {
-  const Text root = folder.Path();
+  const Text root = folder.PathText();
   CreateTree(root, {u"a b.txt", u"c.txt"});
   const Text quoted = u"\"" + root + u"a b.txt\"";
   const Text plain = root + u"c.txt";
@@ -247,8 +247,8 @@ TEST_F(FileCommands, FindAllFilesQuotesItemsAndGivesNothingForNoMatch) {
 // The result cannot tell a folder that could not be read from one that
 // holds nothing; the trace can.
 TEST_F(FileCommands, FindAllFilesTracesAFolderItCouldNotRead) {
-  const ExecutionLogCapture log(folder.Path() + u"trace.log");
-  const Text root = folder.Path();
+  const ExecutionLogCapture log(folder.PathText() + u"trace.log");
+  const Text root = folder.PathText();
   CreateTree(root, {u"file.txt"});
   EXPECT_EQ(FindAll(root + u"file.txt\\*.*", u"TRUE", u"FALSE"), u"");
   EXPECT_TRUE(log.Contains(u"<Trace>Find All Files: 1 folders could not be read, the first " + root +
@@ -274,9 +274,9 @@ class LongSearch : public FileCommands {
   static constexpr int kFoldersScanned = 1 + kFolders + kFolders * kSubfolders;
 
   static void SetUpTestSuite() {
-    tree_ = new ScratchFolder(L"qvx_file_commands_long_search");
+    tree_ = new TemporaryFolder(L"qvx_file_commands_long_search");
     for (int f = 0; f < kFolders; ++f) {
-      const Text folder = tree_->Path() + u"d" + IntToText(f) + u"\\";
+      const Text folder = tree_->PathText() + u"d" + IntToText(f) + u"\\";
       CreateDirectoryW(Wide(folder), nullptr);
       for (int s = 0; s < kSubfolders; ++s) {
         const Text subfolder = folder + u"s" + IntToText(s) + u"\\";
@@ -290,10 +290,10 @@ class LongSearch : public FileCommands {
     tree_ = nullptr;
   }
 
-  static Text Pattern() { return tree_->Path() + u"*.txt"; }
+  static Text Pattern() { return tree_->PathText() + u"*.txt"; }
 
  private:
-  static inline ScratchFolder* tree_ = nullptr;
+  static inline TemporaryFolder* tree_ = nullptr;
 };
 
 // Sets ZARP_IsCancelled from another thread once the search reports its
@@ -367,7 +367,7 @@ TEST_F(LongSearch, ACancelUnderAbortOnErrorEndsTheRun) {
 // cancel: the command goes on at once, and the abandoned search runs down on
 // its own.
 TEST_F(LongSearch, ASearchGivenUpByTheWatchdogLeavesAnEmptyList) {
-  const ExecutionLogCapture log(folder.Path() + u"trace.log");
+  const ExecutionLogCapture log(folder.PathText() + u"trace.log");
   engine.watchdogInterval = 0ms;
   const int abandonedBefore = AbandonedWorkersRunning();
   Set(u"ZARP_IsCancelled", u"TRUE");
@@ -400,7 +400,7 @@ TEST_F(FileCommands, DeleteFilesRecursiveEmptiesTheTreeBelowThePattern) {
       {u"*.txt", u"FALSE", {u"sub\\", u"sub\\deeper\\", u"sub\\deeper\\c.log"}},
   };
   for (const Case& c : cases) {
-    const Text root = folder.Path() + u"case\\";
+    const Text root = folder.PathText() + u"case\\";
     CreateTree(root, {u"", u"outside.txt", u"sibling\\", u"sibling\\x.txt", u"target\\", u"target\\a.txt",
                       u"target\\sub\\", u"target\\sub\\b.txt", u"target\\sub\\deeper\\",
                       u"target\\sub\\deeper\\c.log", u"target\\empty\\"});
@@ -424,15 +424,15 @@ TEST_F(FileCommands, DeleteFilesRecursiveEmptiesTheTreeBelowThePattern) {
   }
 
   // A pattern whose folder is missing does nothing.
-  Run(RunDeleteFilesRecursive, u"Delete Files Recursive", {folder.Path() + u"missing\\*.*"});
-  EXPECT_EQ(TreeBelow(folder.Path()), std::vector<Text>{});
+  Run(RunDeleteFilesRecursive, u"Delete Files Recursive", {folder.PathText() + u"missing\\*.*"});
+  EXPECT_EQ(TreeBelow(folder.PathText()), std::vector<Text>{});
 }
 
 // File access rules are neither kept nor enforced by Wine, so only what the
 // calls report and the round trip can be checked here: the saved owner and
 // rules are what the file shows again after RestorePermissions.
 TEST_F(FileCommands, PermissionOverrideRestoresTheSavedSecurity) {
-  const Text file = folder.Path() + u"secured.txt";
+  const Text file = folder.PathText() + u"secured.txt";
   WriteBytes(file, "x");
   const auto security = [&file] {
     DWORD size = 0;
@@ -450,7 +450,7 @@ TEST_F(FileCommands, PermissionOverrideRestoresTheSavedSecurity) {
   RestorePermissions(saved);
   EXPECT_EQ(security(), before);
 
-  const SavedPermissions missing = OverridePermissions(folder.Path() + u"missing.txt");
+  const SavedPermissions missing = OverridePermissions(folder.PathText() + u"missing.txt");
   EXPECT_FALSE(missing.Overridden());
   RestorePermissions(missing);
 }

@@ -20,10 +20,10 @@ class IniCommands : public CommandTest {
 };
 
 TEST_F(IniCommands, ReadsKeysThroughTheProfileApi) {
-  const ScratchFolder folder(L"qvx_ini_commands");
-  WriteBytes(folder.Path() + u"setup.ini",
+  const TemporaryFolder folder(L"qvx_ini_commands");
+  WriteBytes(folder.PathText() + u"setup.ini",
              "[Main]\r\nName=Quorvex Setup\r\nEmpty=\r\n[Other]\r\nName=second\r\n");
-  Set(u"DIR", folder.Path());
+  Set(u"DIR", folder.PathText());
   struct Case {
     TextView file;
     TextView section;
@@ -49,9 +49,9 @@ TEST_F(IniCommands, ReadsKeysThroughTheProfileApi) {
 }
 
 TEST_F(IniCommands, DeclaresItsOutputAsWritten) {
-  const ScratchFolder folder(L"qvx_ini_declared");
-  WriteBytes(folder.Path() + u"a.ini", "[S]\r\nK=v\r\n");
-  Run(RunGetIniFileSettings, u"Get INI File Settings", {u"Fresh", folder.Path() + u"a.ini", u"S", u"K"});
+  const TemporaryFolder folder(L"qvx_ini_declared");
+  WriteBytes(folder.PathText() + u"a.ini", "[S]\r\nK=v\r\n");
+  Run(RunGetIniFileSettings, u"Get INI File Settings", {u"Fresh", folder.PathText() + u"a.ini", u"S", u"K"});
   EXPECT_EQ(Get(u"FRESH"), u"v");
 }
 

@@ -9,45 +9,25 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/registry_test_key.h"
+#include "tests/support/saved_registry_value.h"
+
 namespace quorvex::testing {
 
 class PendingRenamesGuard {
  public:
-  PendingRenamesGuard() : saved_(Read()) {}
-  ~PendingRenamesGuard() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    if (saved_) {
-      RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(saved_->data()),
-                     static_cast<DWORD>(saved_->size() * sizeof(wchar_t)));
-    } else {
-      RegDeleteValueW(key, kPendingRenames);
-    }
-    RegCloseKey(key);
-  }
-  PendingRenamesGuard(const PendingRenamesGuard&) = delete;
-  PendingRenamesGuard& operator=(const PendingRenamesGuard&) = delete;
-
+  // The operations as a list of texts, each followed by its zero.
   static std::optional<std::wstring> Read() {
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    std::wstring data(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
-                     &size) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    data.resize(size / sizeof(wchar_t));
-    return data;
+    const auto value = test_support::ReadRegistryValue(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames);
+    if (!value || value->type != REG_MULTI_SZ) return std::nullopt;
+    return std::wstring(reinterpret_cast<const wchar_t*>(value->data.data()), value->data.size() / sizeof(wchar_t));
   }
 
  private:
   static constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
   static constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
 
-  std::optional<std::wstring> saved_;
+  test_support::SavedRegistryValue saved_{HKEY_LOCAL_MACHINE, kSessionManager, 0, kPendingRenames};
 };
 
 }  // namespace quorvex::testing

@@ -10,8 +10,9 @@
 
 #include "command_test_support.h"
 #include "commands/registry_access_windows.h"
+#include "platform/wide_text.h"
 #include "platform/wow64.h"
-#include "windows_test_support.h"
+#include "tests/support/registry_test_key.h"
 
 namespace quorvex::testing {
 namespace {
@@ -19,40 +20,23 @@ namespace {
 constexpr const wchar_t* kTestKey = L"Software\\QuorvexTest_RegistryCommands";
 constexpr TextView kTestKeyText = u"Software\\QuorvexTest_RegistryCommands";
 
-void DeleteTree(HKEY root, const wchar_t* path, REGSAM view = 0) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS | view, &key) == ERROR_SUCCESS) {
-    RegDeleteTreeW(key, nullptr);
-    RegCloseKey(key);
-  }
-  RegDeleteKeyExW(root, path, view, 0);
+using test_support::CreateRegistryKey;
+using test_support::RegistryKeyExists;
+using test_support::RegistryListing;
+using test_support::RegistryValueExists;
+using test_support::SetRegistryString;
+using test_support::SetRegistryValue;
+using test_support::TestRegistryKey;
+using Listing = std::vector<std::string>;
+
+Listing Sorted(Listing listing) {
+  std::sort(listing.begin(), listing.end());
+  return listing;
 }
 
-HKEY CreateKey(HKEY root, const std::wstring& path, REGSAM view = 0) {
-  HKEY key = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  return key;
-}
-
-void SetValue(HKEY key, const wchar_t* name, DWORD type, const void* data, size_t size) {
-  ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)),
-            ERROR_SUCCESS);
-}
-
-void SetString(HKEY key, const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ) {
-  SetValue(key, name, type, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-}
-
-bool KeyExists(HKEY root, const wchar_t* path, REGSAM view = 0) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-bool ValueExists(HKEY root, const wchar_t* path, const wchar_t* name) {
-  return RegGetValueW(root, path, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+std::vector<BYTE> Bytes(const void* data, size_t size) {
+  const auto* begin = static_cast<const BYTE*>(data);
+  return std::vector<BYTE>(begin, begin + size);
 }
 
 std::vector<Text> SortedLines(const Text& joined) {
@@ -74,36 +58,8 @@ Text ComputerName() {
   return FromWide(std::wstring(name, size));
 }
 
-// Leaves the current user (the key's owner) only reading access to the key,
-// with no rules inherited from its parent; full access puts writing back.
-void SetUserAccess(const std::wstring& path, DWORD access) {
-  HANDLE token = nullptr;
-  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-  BYTE buffer[512];
-  DWORD size = sizeof buffer;
-  ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, size, &size));
-  CloseHandle(token);
-  EXPLICIT_ACCESS_W entry{};
-  entry.grfAccessPermissions = access;
-  entry.grfAccessMode = SET_ACCESS;
-  entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-  entry.Trustee.ptstrName = static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-  PACL acl = nullptr;
-  ASSERT_EQ(SetEntriesInAclW(1, &entry, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, WRITE_DAC, &key), ERROR_SUCCESS);
-  EXPECT_EQ(SetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                            nullptr, nullptr, acl, nullptr),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  RegCloseKey(key);
-  LocalFree(acl);
-}
-
 bool Writable(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  return test_support::OpenRegistryKeyStatus(HKEY_CURRENT_USER, path, KEY_SET_VALUE) == ERROR_SUCCESS;
 }
 
 // Runs the commands against the real registry under a key named after the
@@ -113,13 +69,6 @@ class RegistryCommands : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     engine.services.Provide<RegistryAccess>(&WindowsRegistryAccess());
-    DeleteTree(HKEY_CURRENT_USER, kTestKey);
-    key_ = CreateKey(HKEY_CURRENT_USER, kTestKey);
-  }
-  void TearDown() override {
-    RegCloseKey(key_);
-    DeleteTree(HKEY_CURRENT_USER, kTestKey);
-    CommandTest::TearDown();
   }
 
   // Read and Check of one value, with the results they stored in OUT.
@@ -131,45 +80,61 @@ class RegistryCommands : public CommandTest {
     return {read, Get(u"OUT")};
   }
 
-  HKEY key_ = nullptr;
+  void SetString(const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ) {
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, kTestKey, name, text, type));
+  }
+  void SetValue(const wchar_t* name, DWORD type, const void* data, size_t size) {
+    ASSERT_TRUE(SetRegistryValue(HKEY_CURRENT_USER, kTestKey, name, type, Bytes(data, size)));
+  }
+
+  const TestRegistryKey key_{HKEY_CURRENT_USER, kTestKey};
 };
 
 TEST_F(RegistryCommands, ValueTypesAndFailuresReadAsTextOrMarkers) {
-  SetString(key_, L"Text", L"C:\\App");
-  SetString(key_, L"Expand", L"%SystemRoot%\\x", REG_EXPAND_SZ);
-  SetString(key_, L"Marker", L"NO$KEY");
-  SetString(key_, nullptr, L"default text");
+  SetString(L"Text", L"C:\\App");
+  SetString(L"Expand", L"%SystemRoot%\\x", REG_EXPAND_SZ);
+  SetString(L"Marker", L"NO$KEY");
+  SetString(L"", L"default text");
   const DWORD allBits = 0xFFFFFFFF;
-  SetValue(key_, L"Dword", REG_DWORD, &allBits, sizeof allBits);
+  SetValue(L"Dword", REG_DWORD, &allBits, sizeof allBits);
+  const DWORD largest = 0x7FFFFFFF;
+  SetValue(L"Largest", REG_DWORD, &largest, sizeof largest);
   const BYTE binary[] = {0x01, 0xAB, 0x00};
-  SetValue(key_, L"Binary", REG_BINARY, binary, sizeof binary);
+  SetValue(L"Binary", REG_BINARY, binary, sizeof binary);
   const wchar_t list[] = L"a\0b\0";
-  SetValue(key_, L"List", REG_MULTI_SZ, list, sizeof list);
+  SetValue(L"List", REG_MULTI_SZ, list, sizeof list);
+  const wchar_t emptyList[] = L"";
+  SetValue(L"EmptyList", REG_MULTI_SZ, emptyList, sizeof emptyList);
   const unsigned long long quad = 5;
-  SetValue(key_, L"Quad", REG_QWORD, &quad, sizeof quad);
+  SetValue(L"Quad", REG_QWORD, &quad, sizeof quad);
   const BYTE shortDword[] = {1, 2};
-  SetValue(key_, L"ShortDword", REG_DWORD, shortDword, sizeof shortDword);
-  SetString(key_, L"Back\\Slash", L"named with a backslash");
+  SetValue(L"ShortDword", REG_DWORD, shortDword, sizeof shortDword);
+  SetString(L"Back\\Slash", L"named with a backslash");
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, key_.Below(L"One"), L"Inner", L"inner text"));
 
   struct Case {
-    TextView value, read, check;
+    TextView key, value, read, check;
   };
+  const Text inner = Text(kTestKeyText) + u"\\One";
   const Case cases[] = {
-      {u"Text", u"C:\\App", u"C:\\App"},
-      {u"Expand", u"%SystemRoot%\\x", u"%SystemRoot%\\x"},
-      {u"", u"default text", u"default text"},
-      {u"Dword", u"-1", u"-1"},
-      {u"Binary", u"01AB00", u"01AB00"},
-      {u"List", u"a$NEWLINE$b", u"a$NEWLINE$b"},
-      {u"Quad", u"", u"UNKNOWN$TYPE"},
-      {u"ShortDword", u"", u"UNKNOWN$TYPE"},
-      {u"Missing", u"", u"NO$VALUE"},
+      {kTestKeyText, u"Text", u"C:\\App", u"C:\\App"},
+      {kTestKeyText, u"Expand", u"%SystemRoot%\\x", u"%SystemRoot%\\x"},
+      {kTestKeyText, u"", u"default text", u"default text"},
+      {kTestKeyText, u"Dword", u"-1", u"-1"},
+      {kTestKeyText, u"Largest", u"2147483647", u"2147483647"},
+      {kTestKeyText, u"Binary", u"01AB00", u"01AB00"},
+      {kTestKeyText, u"List", u"a$NEWLINE$b", u"a$NEWLINE$b"},
+      {kTestKeyText, u"EmptyList", u"", u""},
+      {kTestKeyText, u"Quad", u"", u"UNKNOWN$TYPE"},
+      {kTestKeyText, u"ShortDword", u"", u"UNKNOWN$TYPE"},
+      {kTestKeyText, u"Missing", u"", u"NO$VALUE"},
       // A stored text that spells a marker is a value like any other.
-      {u"Marker", u"NO$KEY", u"NO$KEY"},
-      {u"Back\\Slash", u"named with a backslash", u"named with a backslash"},
+      {kTestKeyText, u"Marker", u"NO$KEY", u"NO$KEY"},
+      {kTestKeyText, u"Back\\Slash", u"named with a backslash", u"named with a backslash"},
+      {inner, u"Inner", u"inner text", u"inner text"},
   };
   for (const Case& c : cases) {
-    const auto [read, check] = ReadAndCheck(u"OUT", u"1", kTestKeyText, c.value);
+    const auto [read, check] = ReadAndCheck(u"OUT", u"1", c.key, c.value);
     EXPECT_EQ(read, c.read) << TextToUtf8(c.value);
     EXPECT_EQ(check, c.check) << TextToUtf8(c.value);
   }
@@ -180,7 +145,8 @@ TEST_F(RegistryCommands, ValueTypesAndFailuresReadAsTextOrMarkers) {
   Set(u"NAME", u"Text");
   EXPECT_EQ(ReadAndCheck(u"OUT", u"1", u"\\Software\\$SUB$", u"$NAME$").second, u"C:\\App");
 
-  // Keys that cannot be opened.
+  // Keys that cannot be opened; a failed read still stores its result.
+  Set(u"OUT", u"stale");
   EXPECT_EQ(ReadAndCheck(u"OUT", u"1", u"Software\\QuorvexTest_RegistryCommands\\Missing", u"Text"),
             std::make_pair(Text(), Text(u"NO$KEY")));
   EXPECT_EQ(ReadAndCheck(u"OUT", u"7", kTestKeyText, u"Text"), std::make_pair(Text(), Text(u"NO$KEY")));
@@ -190,7 +156,7 @@ TEST_F(RegistryCommands, ValueTypesAndFailuresReadAsTextOrMarkers) {
 // The declared output is used as written (no $...$ removal) and created
 // when missing; an existing variable keeps its name.
 TEST_F(RegistryCommands, ResultGoesToTheDeclaredOutput) {
-  SetString(key_, L"Text", L"value");
+  SetString(L"Text", L"value");
   Run(RunReadRegistry, u"Read Registry", {u"fresh", u"1", kTestKeyText, u"Text"});
   EXPECT_EQ(Get(u"FRESH"), u"value");
   Set(u"KEPT", u"old");
@@ -201,14 +167,14 @@ TEST_F(RegistryCommands, ResultGoesToTheDeclaredOutput) {
 }
 
 TEST_F(RegistryCommands, RemoteComputerRule) {
-  SetString(key_, L"Text", L"local value");
+  SetString(L"Text", L"local value");
   // Current user has no remote form: the computer is ignored.
   EXPECT_EQ(ReadAndCheck(u"OUT|no-such-host.invalid", u"1", kTestKeyText, u"Text").second, u"local value");
 
   // The local machine of a computer that cannot be reached.
-  const HKEY machine = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\QuorvexTest_RegistryRemote", KEY_WOW64_32KEY);
-  SetString(machine, L"Text", L"machine value");
-  RegCloseKey(machine);
+  const TestRegistryKey machine(HKEY_LOCAL_MACHINE, L"Software\\QuorvexTest_RegistryRemote", KEY_WOW64_32KEY);
+  ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, machine.Path(), L"Text", L"machine value", REG_SZ,
+                                KEY_WOW64_32KEY));
   for (TextView computer : {u"OUT|no-such-host.invalid", u"OUT|\\\\no-such-host.invalid"}) {
     EXPECT_EQ(ReadAndCheck(computer, u"2", u"Software\\QuorvexTest_RegistryRemote", u"Text"),
               std::make_pair(Text(), Text(u"NO$COMPUTER")));
@@ -219,14 +185,13 @@ TEST_F(RegistryCommands, RemoteComputerRule) {
       {u"2|no-such-host.invalid", u"Software\\QuorvexTest_RegistryRemote", u"Text", u"FALSE"});
   Run(RunDeleteRegistry, u"Delete Registry",
       {u"2|no-such-host.invalid", u"Software\\QuorvexTest_RegistryRemote", u"", u"TRUE"});
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\QuorvexTest_RegistryRemote", KEY_WOW64_32KEY));
+  EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, machine.Path(), KEY_WOW64_32KEY));
   EXPECT_EQ(engine.bitnessView.registryAccessFlag, DefaultRegistryAccessFlag());
 
   // This machine's own name connects (an expanded name, given without "\\").
   Set(u"HOST", ComputerName());
   EXPECT_EQ(ReadAndCheck(u"OUT|$HOST$", u"2", u"Software\\QuorvexTest_RegistryRemote", u"Text").second,
             u"machine value");
-  DeleteTree(HKEY_LOCAL_MACHINE, L"Software\\QuorvexTest_RegistryRemote", KEY_WOW64_32KEY);
 }
 
 // HKLM\Software holds a 32-bit and a native key of the same name: "Win32"
@@ -234,21 +199,14 @@ TEST_F(RegistryCommands, RemoteComputerRule) {
 TEST_F(RegistryCommands, BitnessModeChoosesTheRegistryView) {
   constexpr const wchar_t* kMachineKey = L"Software\\QuorvexTest_RegistryBitness";
   constexpr TextView kMachineKeyText = u"Software\\QuorvexTest_RegistryBitness";
-  const auto create = [&](REGSAM view, const wchar_t* text) {
-    const HKEY key = CreateKey(HKEY_LOCAL_MACHINE, kMachineKey, view);
-    SetString(key, L"View", text);
-    SetString(key, text, L"");
-    RegCloseKey(key);
-    RegCloseKey(CreateKey(HKEY_LOCAL_MACHINE, std::wstring(kMachineKey) + L"\\Sub" + text, view));
-  };
-  const auto removeBoth = [&] {
-    DeleteTree(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_32KEY);
-    DeleteTree(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY);
-  };
-  removeBoth();
-  create(KEY_WOW64_32KEY, L"32");
-  create(KEY_WOW64_64KEY, L"64");
-  ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Wow6432Node\\QuorvexTest_RegistryBitness", KEY_WOW64_64KEY));
+  const TestRegistryKey machine(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY);
+  for (const auto& [view, text] : {std::pair{KEY_WOW64_32KEY, L"32"}, std::pair{KEY_WOW64_64KEY, L"64"}}) {
+    ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kMachineKey, L"View", text, REG_SZ, view));
+    ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, kMachineKey, text, L"", REG_SZ, view));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_LOCAL_MACHINE, std::wstring(kMachineKey) + L"\\Sub" + text, view));
+  }
+  ASSERT_TRUE(
+      RegistryKeyExists(HKEY_LOCAL_MACHINE, L"Software\\Wow6432Node\\QuorvexTest_RegistryBitness", KEY_WOW64_64KEY));
 
   struct Case {
     BitnessMode mode;
@@ -265,23 +223,22 @@ TEST_F(RegistryCommands, BitnessModeChoosesTheRegistryView) {
 
   engine.bitnessView.mode = BitnessMode::Win32;
   Run(RunDeleteRegistry, u"Delete Registry", {u"2", kMachineKeyText, u"", u"TRUE"});
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_32KEY));
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_32KEY));
+  EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY));
   engine.bitnessView.mode = BitnessMode::X64;
   Run(RunDeleteRegistry, u"Delete Registry", {u"2", kMachineKeyText, u"View", u"FALSE"});
-  EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, kMachineKey, L"View"));
+  EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kMachineKey, L"View", KEY_WOW64_64KEY));
   Run(RunDeleteRegistry, u"Delete Registry", {u"2", kMachineKeyText, u"", u"TRUE"});
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kMachineKey, KEY_WOW64_64KEY));
   EXPECT_EQ(engine.bitnessView.registryAccessFlag, DefaultRegistryAccessFlag());
-  removeBoth();
 }
 
 TEST_F(RegistryCommands, FindAllListsValuesWithTheDefaultAndSubKeys) {
-  SetString(key_, nullptr, L"default text");
-  SetString(key_, L"First", L"1");
-  SetString(key_, L"Second", L"2");
-  RegCloseKey(CreateKey(HKEY_CURRENT_USER, std::wstring(kTestKey) + L"\\Alpha\\Deeper"));
-  RegCloseKey(CreateKey(HKEY_CURRENT_USER, std::wstring(kTestKey) + L"\\Beta"));
+  SetString(L"", L"default text");
+  SetString(L"First", L"1");
+  SetString(L"Second", L"2");
+  ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, key_.Below(L"Alpha\\Deeper")));
+  ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, key_.Below(L"Beta")));
 
   Run(RunFindAllRegistry, u"Find All Registry", {u"OUT", u"1", kTestKeyText, u"FALSE"});
   EXPECT_EQ(SortedLines(Get(u"OUT")), (std::vector<Text>{u"(Default)", u"First", u"Second"}));
@@ -297,68 +254,120 @@ TEST_F(RegistryCommands, FindAllListsValuesWithTheDefaultAndSubKeys) {
   }
 }
 
-TEST_F(RegistryCommands, DeleteRemovesValuesAndWholeKeys) {
-  SetString(key_, L"Gone", L"x");
-  SetString(key_, L"Stays", L"y");
-  RegCloseKey(CreateKey(HKEY_CURRENT_USER, std::wstring(kTestKey) + L"\\Tree\\Branch\\Leaf"));
-
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", kTestKeyText, u"Gone", u"FALSE"});
-  EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, kTestKey, L"Gone"));
-  EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, kTestKey, L"Stays"));
-
-  // Missing values and keys are silent and create nothing.
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", kTestKeyText, u"Gone", u"FALSE"});
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", Text(kTestKeyText) + u"\\Missing", u"Stays", u"FALSE"});
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", Text(kTestKeyText) + u"\\Missing", u"", u"TRUE"});
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, (std::wstring(kTestKey) + L"\\Missing").c_str()));
-  Run(RunDeleteRegistry, u"Delete Registry", {u"9", kTestKeyText, u"Stays", u"FALSE"});
-  EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, kTestKey, L"Stays"));
-
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", Text(kTestKeyText) + u"\\Tree", u"", u"TRUE"});
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, (std::wstring(kTestKey) + L"\\Tree").c_str()));
-  EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, kTestKey, L"Stays"));
+// Every case works on its own key, filled the same way: values Doomed and
+// Kept and the default value, and the sub-keys Doomed (holding a value
+// Doomed and a sub-key), DoomedSibling and Kept; the listing is what is left.
+TEST_F(RegistryCommands, DeleteRemovesOnlyWhatItNames) {
+  struct Case {
+    const char* name;
+    TextView target;  // root number, with "|" and a computer when wanted
+    TextView key;     // below the case's key
+    TextView value;
+    TextView wholeKey;
+    Listing left;
+  };
+  const Listing untouched = {":", ":Doomed", ":Kept", "Doomed\\", "Doomed\\:Doomed", "Doomed\\Child\\",
+                             "DoomedSibling\\", "Kept\\"};
+  const Case cases[] = {
+      {"a value goes, the other values and the sub-keys' values stay", u"1", u"", u"Doomed", u"FALSE",
+       {":", ":Kept", "Doomed\\", "Doomed\\:Doomed", "Doomed\\Child\\", "DoomedSibling\\", "Kept\\"}},
+      {"an empty value name deletes the default value", u"1", u"", u"", u"FALSE",
+       {":Doomed", ":Kept", "Doomed\\", "Doomed\\:Doomed", "Doomed\\Child\\", "DoomedSibling\\", "Kept\\"}},
+      {"a whole key goes with its sub-keys, its siblings stay", u"1", u"Doomed", u"Kept", u"TRUE",
+       {":", ":Doomed", ":Kept", "DoomedSibling\\", "Kept\\"}},
+      {"a missing value changes nothing", u"1", u"", u"Missing", u"FALSE", untouched},
+      {"a missing key changes nothing and is not created", u"1", u"Missing", u"", u"TRUE", untouched},
+      {"a value of a missing key changes nothing", u"1", u"Missing", u"Doomed", u"FALSE", untouched},
+      {"an undefined root changes nothing", u"9", u"", u"Doomed", u"FALSE", untouched},
+      {"current user ignores a computer name", u"1|faraway", u"Doomed", u"", u"TRUE",
+       {":", ":Doomed", ":Kept", "DoomedSibling\\", "Kept\\"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestRegistryKey caseKey(HKEY_CURRENT_USER, key_.Below(L"Case"));
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, caseKey.Path(), L"", L"default"));
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, caseKey.Path(), L"Doomed", L"x"));
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, caseKey.Path(), L"Kept", L"x"));
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, caseKey.Below(L"Doomed"), L"Doomed", L"x"));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, caseKey.Below(L"Doomed\\Child")));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, caseKey.Below(L"DoomedSibling")));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, caseKey.Below(L"Kept")));
+    const Text key = Text(kTestKeyText) + u"\\Case" + (c.key.empty() ? Text() : u"\\" + Text(c.key));
+    Run(RunDeleteRegistry, u"Delete Registry", {c.target, key, c.value, c.wholeKey});
+    EXPECT_EQ(RegistryListing(HKEY_CURRENT_USER, caseKey.Path()), Sorted(c.left));
+  }
 }
 
 // An empty key names the root itself: deleting "it" would empty the whole
 // root, so the command leaves it alone. Shown on the current configuration
 // root, the one whose loss would harm nothing here.
 TEST_F(RegistryCommands, DeleteNeverEmptiesAWholeRoot) {
-  constexpr const wchar_t* kProbe = L"QuorvexTest_RegistryRootProbe";
-  RegCloseKey(CreateKey(HKEY_CURRENT_CONFIG, kProbe));
-  ASSERT_TRUE(KeyExists(HKEY_CURRENT_CONFIG, kProbe));
+  const TestRegistryKey probe(HKEY_CURRENT_CONFIG, L"QuorvexTest_RegistryRootProbe");
+  ASSERT_TRUE(RegistryKeyExists(HKEY_CURRENT_CONFIG, probe.Path()));
   for (TextView key : {u"", u"\\"}) {
     Run(RunDeleteRegistry, u"Delete Registry", {u"4", key, u"", u"TRUE"});
-    EXPECT_TRUE(KeyExists(HKEY_CURRENT_CONFIG, kProbe)) << TextToUtf8(key);
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_CONFIG, probe.Path())) << TextToUtf8(key);
   }
-  DeleteTree(HKEY_CURRENT_CONFIG, kProbe);
+}
+
+// A key whose rules let nobody in: reading gives the failure values and
+// lists nothing (a stale result is replaced), deleting does nothing.
+TEST_F(RegistryCommands, KeysThatRefuseAccessGiveFailureValues) {
+  const std::wstring locked = key_.Below(L"Locked");
+  const Text lockedText = Text(kTestKeyText) + u"\\Locked";
+  ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, locked, L"Value", L"x"));
+  ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, locked + L"\\Child"));
+  ASSERT_TRUE(test_support::RestrictRegistryAccess(HKEY_CURRENT_USER, locked));
+  ASSERT_EQ(test_support::OpenRegistryKeyStatus(HKEY_CURRENT_USER, locked, KEY_READ), ERROR_ACCESS_DENIED)
+      << "the access rules are not enforced";
+
+  Set(u"OUT", u"stale");
+  EXPECT_EQ(ReadAndCheck(u"OUT", u"1", lockedText, u"Value"), std::make_pair(Text(), Text(u"NO$KEY")));
+  for (TextView subKeys : {u"FALSE", u"TRUE"}) {
+    Set(u"OUT", u"stale");
+    Run(RunFindAllRegistry, u"Find All Registry", {u"OUT", u"1", lockedText, subKeys});
+    EXPECT_EQ(Get(u"OUT"), u"") << TextToUtf8(subKeys);
+  }
+  Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"Value", u"FALSE"});
+  Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"", u"TRUE"});
+  test_support::AllowRegistryAccess(HKEY_CURRENT_USER, locked);
+  EXPECT_EQ(RegistryListing(HKEY_CURRENT_USER, locked), Sorted({":Value", "Child\\"}));
 }
 
 // A key whose rules allow only reading keeps its data unless
 // NATIVE_OVERRIDE_PERMISSIONS is "TRUE": then the value goes and the rules
-// come back, or the whole key goes.
+// come back, or the whole key goes. A key that lets nobody in is taken over
+// the same way.
 TEST_F(RegistryCommands, DeleteOverridesPermissionsWhenAsked) {
-  const std::wstring locked = std::wstring(kTestKey) + L"\\Locked";
-  const Text lockedText = Text(kTestKeyText) + u"\\Locked";
-  const HKEY key = CreateKey(HKEY_CURRENT_USER, locked);
-  SetString(key, L"Value", L"x");
-  RegCloseKey(key);
-  RegCloseKey(CreateKey(HKEY_CURRENT_USER, locked + L"\\Child"));
-  SetUserAccess(locked, KEY_READ);
-  ASSERT_FALSE(Writable(locked));
+  for (const REGSAM allowed : {REGSAM{KEY_READ}, REGSAM{0}}) {
+    SCOPED_TRACE(allowed == 0 ? "nobody may open the key" : "the key may only be read");
+    const std::wstring locked = key_.Below(L"Locked");
+    const Text lockedText = Text(kTestKeyText) + u"\\Locked";
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, locked, L"Value", L"x"));
+    ASSERT_TRUE(SetRegistryString(HKEY_CURRENT_USER, locked, L"Other", L"y"));
+    ASSERT_TRUE(CreateRegistryKey(HKEY_CURRENT_USER, locked + L"\\Child"));
+    ASSERT_TRUE(test_support::RestrictRegistryAccess(HKEY_CURRENT_USER, locked, allowed));
+    ASSERT_FALSE(Writable(locked));
 
-  Set(u"NATIVE_OVERRIDE_PERMISSIONS", u"FALSE");
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"Value", u"FALSE"});
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"", u"TRUE"});
-  EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, locked.c_str(), L"Value"));
+    Set(u"NATIVE_OVERRIDE_PERMISSIONS", u"FALSE");
+    Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"Value", u"FALSE"});
+    Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"", u"TRUE"});
+    test_support::AllowRegistryAccess(HKEY_CURRENT_USER, locked);
+    EXPECT_EQ(RegistryListing(HKEY_CURRENT_USER, locked), Sorted({":Other", ":Value", "Child\\"}));
+    ASSERT_TRUE(test_support::RestrictRegistryAccess(HKEY_CURRENT_USER, locked, allowed));
 
-  Set(u"NATIVE_OVERRIDE_PERMISSIONS", u"TRUE");
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"Value", u"FALSE"});
-  EXPECT_FALSE(ValueExists(HKEY_CURRENT_USER, locked.c_str(), L"Value"));
-  EXPECT_FALSE(Writable(locked)) << "the key's rules are put back";
+    Set(u"NATIVE_OVERRIDE_PERMISSIONS", u"TRUE");
+    Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"Value", u"FALSE"});
+    EXPECT_FALSE(Writable(locked)) << "the key's rules are put back";
+    test_support::AllowRegistryAccess(HKEY_CURRENT_USER, locked);
+    EXPECT_EQ(RegistryListing(HKEY_CURRENT_USER, locked), Sorted({":Other", "Child\\"}));
+    ASSERT_TRUE(test_support::RestrictRegistryAccess(HKEY_CURRENT_USER, locked, allowed));
 
-  Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"", u"TRUE"});
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, locked.c_str()));
-  if (KeyExists(HKEY_CURRENT_USER, locked.c_str())) SetUserAccess(locked, KEY_ALL_ACCESS);
+    Run(RunDeleteRegistry, u"Delete Registry", {u"1", lockedText, u"", u"TRUE"});
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, locked));
+    Set(u"NATIVE_OVERRIDE_PERMISSIONS", u"FALSE");
+    test_support::RemoveRegistryTree(HKEY_CURRENT_USER, locked);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 
 #include <stdexcept>
 
+#include "platform/registry_key.h"
 #include "platform/wow64.h"
-#include "windows_test_support.h"
+#include "tests/support/registry_test_key.h"
 
 namespace quorvex::testing {
 namespace {
@@ -23,24 +24,18 @@ class RegistryViewTest : public ::testing::Test {
   void TearDown() override { Remove(); }
 
   static void Remove() {
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kNative, KEY_WOW64_32KEY, 0);
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kNative, KEY_WOW64_64KEY, 0);
+    test_support::RemoveRegistryTree(HKEY_LOCAL_MACHINE, kNative, KEY_WOW64_32KEY);
+    test_support::RemoveRegistryTree(HKEY_LOCAL_MACHINE, kNative, KEY_WOW64_64KEY);
   }
 
   static bool ExistsIn64BitView(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    return test_support::RegistryKeyExists(HKEY_LOCAL_MACHINE, path, KEY_WOW64_64KEY);
   }
 
   void CreateThroughView() {
     SelectRegistryView view(bitness);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kNative, 0, nullptr, 0, view.Access(KEY_ALL_ACCESS), nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    LONG error = ERROR_SUCCESS;
+    EXPECT_TRUE(RegistryKey::Create(HKEY_LOCAL_MACHINE, kNative, view.Access(KEY_ALL_ACCESS), &error)) << error;
   }
 
   BitnessView bitness;

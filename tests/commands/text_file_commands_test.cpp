@@ -24,11 +24,11 @@ class TextFileCommands : public CommandTest {
     Run(RunWriteToTextFile, u"Write to Text File", {file, text, first});
   }
 
-  ScratchFolder folder{L"qvx_text_file_commands"};
+  TemporaryFolder folder{L"qvx_text_file_commands"};
 };
 
 TEST_F(TextFileCommands, ReadsLineByLineAndStartsOverAfterTheEnd) {
-  const Text file = folder.Path() + u"three.txt";
+  const Text file = folder.PathText() + u"three.txt";
   WriteBytes(file, "\xEF\xBB\xBF" "first\r\nsecond\r\nthird\r\n");
   EXPECT_EQ(ReadLine(file), u"first|FALSE");
   EXPECT_EQ(ReadLine(file), u"second|FALSE");
@@ -41,8 +41,8 @@ TEST_F(TextFileCommands, ReadsLineByLineAndStartsOverAfterTheEnd) {
 }
 
 TEST_F(TextFileCommands, SwitchingFilesStartsTheOtherAtItsFirstLine) {
-  const Text a = folder.Path() + u"a.txt";
-  const Text b = folder.Path() + u"b.txt";
+  const Text a = folder.PathText() + u"a.txt";
+  const Text b = folder.PathText() + u"b.txt";
   WriteBytes(a, "a1\na2\n");
   WriteBytes(b, "b1\nb2");
   EXPECT_EQ(ReadLine(a), u"a1|FALSE");
@@ -53,28 +53,28 @@ TEST_F(TextFileCommands, SwitchingFilesStartsTheOtherAtItsFirstLine) {
 TEST_F(TextFileCommands, FilesThatCannotBeOpenedOnlyReportTheEnd) {
   Set(u"LINE", u"before");
   Set(u"AT_END", u"FALSE");
-  EXPECT_EQ(ReadLine(folder.Path() + u"missing.txt"), u"before|TRUE");
-  EXPECT_EQ(ReadLine(folder.Path()), u"before|TRUE");
+  EXPECT_EQ(ReadLine(folder.PathText() + u"missing.txt"), u"before|TRUE");
+  EXPECT_EQ(ReadLine(folder.PathText()), u"before|TRUE");
   // An empty file is at its end at once and gives no line.
-  WriteBytes(folder.Path() + u"empty.txt", "\xEF\xBB\xBF");
-  EXPECT_EQ(ReadLine(folder.Path() + u"empty.txt"), u"before|TRUE");
+  WriteBytes(folder.PathText() + u"empty.txt", "\xEF\xBB\xBF");
+  EXPECT_EQ(ReadLine(folder.PathText() + u"empty.txt"), u"before|TRUE");
   // Without an end-of-file variable the missing file changes nothing.
-  Run(RunReadFromTextFile, u"Read from Text File", {folder.Path() + u"missing.txt", u"Line", u""});
+  Run(RunReadFromTextFile, u"Read from Text File", {folder.PathText() + u"missing.txt", u"Line", u""});
   EXPECT_EQ(Get(u"LINE"), u"before");
 }
 
 TEST_F(TextFileCommands, WritesAppendOrInsertAsUtf8WithCrLf) {
-  const Text file = folder.Path() + u"log.txt";
+  const Text file = folder.PathText() + u"log.txt";
   Write(file, u"second");
   Set(u"FIRST", u"true");
   Write(file, u"caf\u00e9", u"$FIRST$");
   Write(file, u"third\r\nfourth");
   EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" "caf\xC3\xA9\r\nsecond\r\nthird\r\nfourth\r\n");
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<Text>{u"log.txt"});
+  EXPECT_EQ(FolderEntries(folder.PathText()), std::vector<Text>{u"log.txt"});
 }
 
 TEST_F(TextFileCommands, ExistingLinesAreKeptWhateverTheirBreaksAndEncoding) {
-  const Text file = folder.Path() + u"old.txt";
+  const Text file = folder.PathText() + u"old.txt";
   WriteBytes(file, "one\ntwo\rthree");
   SetFileAttributesW(Wide(file), FILE_ATTRIBUTE_READONLY);
   Write(file, u"four");
@@ -82,7 +82,7 @@ TEST_F(TextFileCommands, ExistingLinesAreKeptWhateverTheirBreaksAndEncoding) {
   EXPECT_EQ(GetFileAttributesW(Wide(file)) & FILE_ATTRIBUTE_READONLY, 0u);
 
   // Bytes that are not UTF-8 are taken in the system's code page, not lost.
-  const Text legacy = folder.Path() + u"legacy.txt";
+  const Text legacy = folder.PathText() + u"legacy.txt";
   WriteBytes(legacy, "na\xEFve\r\n");
   EXPECT_EQ(ReadLine(legacy), u"na\u00efve|TRUE");
   Write(legacy, u"next");
@@ -90,7 +90,7 @@ TEST_F(TextFileCommands, ExistingLinesAreKeptWhateverTheirBreaksAndEncoding) {
 }
 
 TEST_F(TextFileCommands, WritingTheFileBeingReadStartsItsReadingOver) {
-  const Text file = folder.Path() + u"cycle.txt";
+  const Text file = folder.PathText() + u"cycle.txt";
   Write(file, u"one");
   Write(file, u"two");
   EXPECT_EQ(ReadLine(file), u"one|FALSE");
@@ -102,12 +102,12 @@ TEST_F(TextFileCommands, WritingTheFileBeingReadStartsItsReadingOver) {
 
 TEST_F(TextFileCommands, WriteFailuresAreErrorsAndKeepWhatIsThere) {
   // A folder in the file's place cannot be read, so it is not replaced.
-  CreateDirectoryW(Wide(folder.Path() + u"dir.txt"), nullptr);
-  EXPECT_THROW(Write(folder.Path() + u"dir.txt", u"x"), EEngineError);
-  EXPECT_EQ(GetFileAttributesW(Wide(folder.Path() + u"dir.txt")) & FILE_ATTRIBUTE_DIRECTORY,
+  CreateDirectoryW(Wide(folder.PathText() + u"dir.txt"), nullptr);
+  EXPECT_THROW(Write(folder.PathText() + u"dir.txt", u"x"), EEngineError);
+  EXPECT_EQ(GetFileAttributesW(Wide(folder.PathText() + u"dir.txt")) & FILE_ATTRIBUTE_DIRECTORY,
             static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-  EXPECT_THROW(Write(folder.Path() + u"missing\\x.txt", u"x"), EEngineError);
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<Text>{u"dir.txt"});
+  EXPECT_THROW(Write(folder.PathText() + u"missing\\x.txt", u"x"), EEngineError);
+  EXPECT_EQ(FolderEntries(folder.PathText()), std::vector<Text>{u"dir.txt"});
 }
 
 }  // namespace

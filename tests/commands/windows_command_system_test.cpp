@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "command_test_support.h"
@@ -56,28 +57,28 @@ TEST_F(WindowsCommands, GetEnvironment) {
 }
 
 TEST_F(WindowsCommands, GetTemporaryFileCreatesAnEmptyFileInTheEngineFolder) {
-  ScratchFolder folder(L"qvx_commands_GetTemporaryFile");
-  engine.temporaryFolder = folder.Path();
+  TemporaryFolder folder(L"qvx_commands_GetTemporaryFile");
+  engine.temporaryFolder = folder.PathText();
   Run(RunGetTemporaryFile, u"Get Temporary File", {u"$FIRST$"});
   Run(RunGetTemporaryFile, u"Get Temporary File", {u"SECOND"});
   const Text first = Get(u"FIRST");
   const Text second = Get(u"SECOND");
   EXPECT_NE(first, second);
   for (const Text& path : {first, second}) {
-    EXPECT_TRUE(StartsWithIgnoreCase(path, folder.Path() + u"qvx")) << TextToUtf8(path);
+    EXPECT_TRUE(StartsWithIgnoreCase(path, folder.PathText() + u"qvx")) << TextToUtf8(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
     ASSERT_TRUE(GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) << TextToUtf8(path);
     EXPECT_EQ(data.nFileSizeLow, 0u);
   }
 
-  engine.temporaryFolder = folder.Path() + u"missing\\";
+  engine.temporaryFolder = folder.PathText() + u"missing\\";
   Run(RunGetTemporaryFile, u"Get Temporary File", {u"FIRST"});
   EXPECT_EQ(Get(u"FIRST"), u"");
 }
 
 TEST_F(WindowsCommands, ConvertPathShortAndLongForms) {
-  ScratchFolder folder(L"qvx_commands_ConvertPath");
-  const Text longFolder = folder.Path() + u"A Rather Long Folder Name";
+  TemporaryFolder folder(L"qvx_commands_ConvertPath");
+  const Text longFolder = folder.PathText() + u"A Rather Long Folder Name";
   const Text longFile = longFolder + u"\\Some Long File Name.text";
   ASSERT_TRUE(CreateDirectoryW(Wide(longFolder), nullptr));
   std::ofstream(std::filesystem::path(reinterpret_cast<const wchar_t*>(longFile.c_str()))) << "x";
@@ -93,12 +94,12 @@ TEST_F(WindowsCommands, ConvertPathShortAndLongForms) {
 
   // The long form gives the stored spelling back, from a short or lower-cased
   // path, relative segments resolved and the trailing backslash dropped.
-  const size_t tail = longFile.size() - folder.Path().size();
+  const size_t tail = longFile.size() - folder.PathText().size();
   Run(RunConvertPath, u"Convert Path", {u"P", u"FALSE"});
   EXPECT_TRUE(StoredSpelling(Get(u"P"), longFile, tail));
   Set(u"P", LowerText(longFolder) + u"\\..\\a rather long folder name\\");
   Run(RunConvertPath, u"Convert Path", {u"P", u"FALSE"});
-  EXPECT_TRUE(StoredSpelling(Get(u"P"), longFolder, longFolder.size() - folder.Path().size()));
+  EXPECT_TRUE(StoredSpelling(Get(u"P"), longFolder, longFolder.size() - folder.PathText().size()));
 
   // A path without a drive is taken below SETUPPATH.
   Set(u"SETUPPATH", longFolder);

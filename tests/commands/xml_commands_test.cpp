@@ -36,40 +36,40 @@ class XmlCommands : public CommandTest {
     Run(RunEditXmlFile, u"Edit XML File", {file, u"UTF-8", format, path, text, attributes, mode, all, preserve, backup});
   }
 
-  ScratchFolder folder{L"qvx_xml_commands"};
+  TemporaryFolder folder{L"qvx_xml_commands"};
 };
 
 TEST_F(XmlCommands, ReadingMissingMalformedAndWellFormedFiles) {
-  const Text good = folder.Path() + u"good.xml";
-  const Text broken = folder.Path() + u"broken.xml";
+  const Text good = folder.PathText() + u"good.xml";
+  const Text broken = folder.PathText() + u"broken.xml";
   WriteBytes(good, kItems);
   WriteBytes(broken, "<root><item>one</root>");
 
   EXPECT_EQ(Settings(good, u"root\\item", u""), u"three$NEWLINE$two$NEWLINE$one");
   EXPECT_EQ(Settings(good, u"root\\item", u"id"), u"c$NEWLINE$a");
-  EXPECT_EQ(Settings(folder.Path() + u"missing.xml", u"root\\item", u""), u"");
+  EXPECT_EQ(Settings(folder.PathText() + u"missing.xml", u"root\\item", u""), u"");
   EXPECT_EQ(Settings(broken, u"root\\item", u""), u"");
-  EXPECT_EQ(Settings(folder.Path(), u"root\\item", u""), u"");  // a folder, not a file
+  EXPECT_EQ(Settings(folder.PathText(), u"root\\item", u""), u"");  // a folder, not a file
 
   EXPECT_EQ(Query(good, u"item/@id", u"2"), u"a$NEWLINE$c");
   EXPECT_EQ(Query(good, u"/root/item[2]", u"0"), u"<item>two</item>");
-  EXPECT_EQ(Query(folder.Path() + u"missing.xml", u"item", u"1"), u"");
+  EXPECT_EQ(Query(folder.PathText() + u"missing.xml", u"item", u"1"), u"");
   EXPECT_EQ(Query(broken, u"item", u"1"), u"");
   EXPECT_THROW(Query(good, u"item[", u"1"), EEngineError);
 }
 
 TEST_F(XmlCommands, NewFileGetsDeclarationAndNestedElements) {
-  const Text file = folder.Path() + u"new.xml";
+  const Text file = folder.PathText() + u"new.xml";
   Set(u"VERSION", u"2.5");
   Edit(file, u"2", u"config\\app\\version", u"$VERSION$", u"\"build,$VERSION$.1\"", u"0");
   EXPECT_EQ(ReadBytes(file),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <app>\n"
             "    <version build=\"2.5.1\">2.5</version>\n  </app>\n</config>\n");
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<Text>{u"new.xml"});
+  EXPECT_EQ(FolderEntries(folder.PathText()), std::vector<Text>{u"new.xml"});
 }
 
 TEST_F(XmlCommands, EditsThatFindNothingToDoLeaveTheFileUntouched) {
-  const Text file = folder.Path() + u"items.xml";
+  const Text file = folder.PathText() + u"items.xml";
   WriteBytes(file, kItems);
   // An old time stamp shows whether the file was written again.
   const FILETIME old{0x12345678, 0x01C00000};
@@ -89,7 +89,7 @@ TEST_F(XmlCommands, EditsThatFindNothingToDoLeaveTheFileUntouched) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   ASSERT_TRUE(GetFileAttributesExW(Wide(file), GetFileExInfoStandard, &data));
   EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &old), 0);
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<Text>{u"items.xml"});
+  EXPECT_EQ(FolderEntries(folder.PathText()), std::vector<Text>{u"items.xml"});
 
   // Without "all matches" an add appends another one, in the kept layout.
   Edit(file, u"0", u"root\\item", u"three", u"\"id,c\"", u"2", u"FALSE", u"TRUE");
@@ -99,7 +99,7 @@ TEST_F(XmlCommands, EditsThatFindNothingToDoLeaveTheFileUntouched) {
 }
 
 TEST_F(XmlCommands, BackupsTakeTheNextFreeNumber) {
-  const Text file = folder.Path() + u"b.xml";
+  const Text file = folder.PathText() + u"b.xml";
   WriteBytes(file, "<r/>");
   Edit(file, u"0", u"r\\x", u"1", u"", u"0", u"FALSE", u"FALSE", u"TRUE");
   Edit(file, u"0", u"r\\y", u"2", u"", u"0", u"FALSE", u"FALSE", u"TRUE");
@@ -109,7 +109,7 @@ TEST_F(XmlCommands, BackupsTakeTheNextFreeNumber) {
 }
 
 TEST_F(XmlCommands, UnparsableFileIsReplacedButKept) {
-  const Text file = folder.Path() + u"bad.xml";
+  const Text file = folder.PathText() + u"bad.xml";
   WriteBytes(file, "<settings><a>1</settings>");
   Edit(file, u"0", u"settings\\a", u"2", u"", u"0");
   EXPECT_EQ(ReadBytes(file), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings><a>2</a></settings>");
@@ -117,19 +117,19 @@ TEST_F(XmlCommands, UnparsableFileIsReplacedButKept) {
 }
 
 TEST_F(XmlCommands, LayoutIsRebuiltWhenWhiteSpaceIsNotKept) {
-  const Text file = folder.Path() + u"layout.xml";
+  const Text file = folder.PathText() + u"layout.xml";
   WriteBytes(file, "<r>\r\n\t\t<a>1</a>\r\n</r>");
   Edit(file, u"1", u"r\\b", u"2", u"", u"0");
   EXPECT_EQ(ReadBytes(file), "<r>\n<a>1</a>\n<b>2</b>\n</r>\n");
 }
 
 TEST_F(XmlCommands, FailedWritesAreErrorsAndLeaveNoFile) {
-  EXPECT_THROW(Edit(folder.Path() + u"no such folder\\x.xml", u"0", u"r", u"", u"", u"0"), EEngineError);
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<Text>{});
+  EXPECT_THROW(Edit(folder.PathText() + u"no such folder\\x.xml", u"0", u"r", u"", u"", u"0"), EEngineError);
+  EXPECT_EQ(FolderEntries(folder.PathText()), std::vector<Text>{});
   // A path that exists but cannot be read as a file is not replaced.
-  CreateDirectoryW(Wide(folder.Path() + u"dir.xml"), nullptr);
-  EXPECT_THROW(Edit(folder.Path() + u"dir.xml", u"0", u"r", u"", u"", u"0"), EEngineError);
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<Text>{u"dir.xml"});
+  CreateDirectoryW(Wide(folder.PathText() + u"dir.xml"), nullptr);
+  EXPECT_THROW(Edit(folder.PathText() + u"dir.xml", u"0", u"r", u"", u"", u"0"), EEngineError);
+  EXPECT_EQ(FolderEntries(folder.PathText()), std::vector<Text>{u"dir.xml"});
 }
 
 }  // namespace

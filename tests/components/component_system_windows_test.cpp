@@ -24,19 +24,17 @@ namespace {
 
 using test_support::TemporaryFolder;
 
-Text FolderText(const TemporaryFolder& folder) { return FromWide(folder.Path()) + u"\\"; }
-
 void WriteBytes(const Text& path, const std::string& bytes) {
   std::ofstream(std::filesystem::path(WideCopy(path)), std::ios::binary) << bytes;
 }
 
 TEST(WindowsComponentSystem, WritesReplaceAndReadsTellMissingFromUnreadable) {
   const TemporaryFolder folder(L"QuorvexComponentFiles");
-  const Text file = FolderText(folder) + u"choice.dat";
+  const Text file = folder.PathText() + u"choice.dat";
   ComponentSystem& system = WindowsComponentSystem();
 
   EXPECT_EQ(system.ReadFile(file).state, ComponentFileRead::State::Missing);
-  EXPECT_EQ(system.ReadFile(FolderText(folder) + u"no folder\\x.dat").state, ComponentFileRead::State::Missing);
+  EXPECT_EQ(system.ReadFile(folder.PathText() + u"no folder\\x.dat").state, ComponentFileRead::State::Missing);
   EXPECT_FALSE(system.WriteFile(file, "first, longer content"));
   EXPECT_FALSE(system.WriteFile(file, "second"));
   const ComponentFileRead read = system.ReadFile(file);
@@ -44,8 +42,8 @@ TEST(WindowsComponentSystem, WritesReplaceAndReadsTellMissingFromUnreadable) {
   EXPECT_EQ(read.bytes, "second");
   EXPECT_TRUE(system.FileExists(file));
   EXPECT_FALSE(system.FolderExists(file));
-  EXPECT_TRUE(system.FolderExists(FolderText(folder)));
-  EXPECT_FALSE(system.FileExists(FolderText(folder)));
+  EXPECT_TRUE(system.FolderExists(folder.PathText()));
+  EXPECT_FALSE(system.FileExists(folder.PathText()));
 
   // Held open by another writer that shares nothing.
   const HANDLE held = CreateFileW(Wide(file), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -59,13 +57,13 @@ TEST(WindowsComponentSystem, WritesReplaceAndReadsTellMissingFromUnreadable) {
   EXPECT_FALSE(refused->empty());
   EXPECT_EQ(system.ReadFile(file).bytes, "second");
 
-  const std::optional<Text> noFolder = system.WriteFile(FolderText(folder) + u"no folder\\x.dat", "x");
+  const std::optional<Text> noFolder = system.WriteFile(folder.PathText() + u"no folder\\x.dat", "x");
   ASSERT_TRUE(noFolder);
 }
 
 TEST(WindowsComponentSystem, FindsTheSelectionFileOfACachedSetup) {
   const TemporaryFolder folder(L"QuorvexCachedSetup");
-  const Text base = FolderText(folder);
+  const Text base = folder.PathText();
   ComponentSystem& system = WindowsComponentSystem();
   CreateDirectoryW(Wide(base + u"folder.dat"), nullptr);
   for (const TextView name : {u"other.dat", u"other.exe", u"setup.dat", u"setup.exe", u"setup.res", u"setup.par",
@@ -85,10 +83,10 @@ TEST(WindowsComponentSystem, FindsTheSelectionFileOfACachedSetup) {
 TEST(WindowsComponentSystem, ShortNamesAndFreeSpace) {
   const TemporaryFolder folder(L"QuorvexComponent Space Folder");
   ComponentSystem& system = WindowsComponentSystem();
-  EXPECT_FALSE(system.ShortPathName(FolderText(folder)).empty());
-  EXPECT_EQ(system.ShortPathName(FolderText(folder) + u"missing\\"), u"");
+  EXPECT_FALSE(system.ShortPathName(folder.PathText()).empty());
+  EXPECT_EQ(system.ShortPathName(folder.PathText() + u"missing\\"), u"");
 
-  const std::optional<int64_t> free = system.FreeBytes(VolumeRootOf(FolderText(folder)));
+  const std::optional<int64_t> free = system.FreeBytes(VolumeRootOf(folder.PathText()));
   ASSERT_TRUE(free);
   EXPECT_GT(*free, 0);
   const DWORD drives = GetLogicalDrives();
@@ -116,7 +114,7 @@ class FeatureSelectionFiles : public CommandTest {
 
 TEST_F(FeatureSelectionFiles, SaveAndLoadOnDisk) {
   const TemporaryFolder folder(L"QuorvexFeatureSelections");
-  const Text file = FolderText(folder) + u"choice.dat";
+  const Text file = folder.PathText() + u"choice.dat";
   ComponentModel& model = Components();
   model.DefineComponent(u"Tools", u"", true);
   model.SetComponentSpace(u"Tools", 77);

@@ -45,7 +45,7 @@ constexpr SYSTEMTIME kKnownSystemTime{2031, 11, 0, 23, 14, 5, 9, 0};
 
 class ClockTexts : public ::testing::Test {
  protected:
-  ScratchFolder folder_{L"clock-texts"};
+  TemporaryFolder folder_{L"qvx-clock-texts"};
   EngineState engine_;
   WindowsRunnerHost host_{StartupIn(folder_), engine_};
 };

@@ -34,7 +34,7 @@ class MessagePump : public ::testing::Test {
   void TearDown() override { DestroyWindow(window_); }
 
   HWND window_ = nullptr;
-  ScratchFolder folder_{L"message-pump"};
+  TemporaryFolder folder_{L"qvx-message-pump"};
   EngineState engine_;
   WindowsRunnerHost host_{StartupIn(folder_), engine_};
 };

@@ -50,14 +50,14 @@ class PluginCommand : public ::testing::Test {
     host_.RunPluginCommand(context);
   }
 
-  ScratchFolder folder_{L"plugin-command"};
+  TemporaryFolder folder_{L"qvx-plugin-command"};
   EngineState engine_;
   RunnerState runnerState_;
   WindowsRunnerHost host_{StartupIn(folder_), engine_};
 };
 
 TEST_F(PluginCommand, LibraryInTheDataFolderBesideTheSetupAnswers) {
-  PlaceSample(folder_.Path() + L"data\\tools\\");
+  PlaceSample(folder_ / L"data\\tools\\");
   RunLine(PluginImage(kSamplePlugin));
   EXPECT_EQ(GetVariable(u"SAMPLE_PATH"), u"C:\\Apps\\Demo\\readme.txt");
   EXPECT_EQ(GetVariable(u"SAMPLE_NAME_LENGTH"), u"10");
@@ -65,10 +65,10 @@ TEST_F(PluginCommand, LibraryInTheDataFolderBesideTheSetupAnswers) {
 }
 
 TEST_F(PluginCommand, PublishedDataFolderIsSearchedInstead) {
-  PlaceSample(folder_.Path() + L"data\\tools\\");  // must not be taken
-  PlaceSample(folder_.Path() + L"cache\\tools\\");
-  SetVariable(u"DATADIR", folder_.PathText() + u"cache", u"Bootstrap");
-  std::filesystem::remove(folder_.Path() + L"data\\tools\\" + kSamplePlugin);
+  PlaceSample(folder_ / L"data\\tools\\");  // must not be taken
+  PlaceSample(folder_ / L"cache\\tools\\");
+  SetVariable(u"DATADIR", FromWide(folder_ / L"cache"), u"Bootstrap");
+  std::filesystem::remove(folder_ / (L"data\\tools\\" + std::wstring(kSamplePlugin)));
   RunLine(PluginImage(kSamplePlugin));
   EXPECT_EQ(GetVariable(u"SAMPLE_PATH"), u"C:\\Apps\\Demo\\readme.txt");
 }
@@ -89,14 +89,14 @@ TEST_F(PluginCommand, MissingLibraryIsAnErrorOnlyWithAbortOnError) {
 }
 
 TEST_F(PluginCommand, FolderNamedLikeTheLibraryIsNotALibrary) {
-  std::filesystem::create_directories(folder_.Path() + L"data\\tools\\fake.dll");
+  std::filesystem::create_directories(folder_ / L"data\\tools\\fake.dll");
   SetVariable(u"ABORTONERROR", u"FALSE", u"Test");
   RunLine(PluginImage(L"fake.dll"));
   EXPECT_NE(GetVariable(u"LASTERROR"), u"");
 }
 
 TEST_F(PluginCommand, CancelEndsTheScriptOrMarksTheAbortByAbortOnError) {
-  PlaceSample(folder_.Path() + L"data\\tools\\");
+  PlaceSample(folder_ / L"data\\tools\\");
   SetVariable(u"ZARP_IsCancelled", u"TRUE", u"Test");
   RunLine(PluginImage(kSamplePlugin));
   EXPECT_TRUE(runnerState_.endRequested);
@@ -110,7 +110,7 @@ TEST_F(PluginCommand, CancelEndsTheScriptOrMarksTheAbortByAbortOnError) {
 }
 
 TEST_F(PluginCommand, CancelInAnInteractiveRunShowsSetupCancelled) {
-  PlaceSample(folder_.Path() + L"data\\tools\\");
+  PlaceSample(folder_ / L"data\\tools\\");
   engine_.silent = false;
   SetVariable(u"ZARP_IsCancelled", u"TRUE", u"Test");
   host_.RefreshCaption(u"Demo", false);

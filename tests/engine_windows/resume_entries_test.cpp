@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/windows/resume_entries.h"
+#include "platform/registry_key.h"
 #include "engine_windows_test_support.h"
 
 namespace quorvex::testing {
@@ -45,7 +46,7 @@ std::vector<std::unique_ptr<RegistryValueOverride>> WriteEverywhere(const std::w
 TEST(ResumeEntries, RemovedFromRunAndRunOnceOfBothHivesAndViews) {
   const auto resume = WriteEverywhere(L"1A2B3C4D");
   const auto neighbour = WriteEverywhere(L"1A2B3C4E");
-  ScratchFolder folder(L"resume-entries");
+  TemporaryFolder folder(L"qvx-resume-entries");
   EngineState engine;
   WindowsRunnerHost host(StartupIn(folder), engine);
 
@@ -53,27 +54,29 @@ TEST(ResumeEntries, RemovedFromRunAndRunOnceOfBothHivesAndViews) {
 
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
-    EXPECT_FALSE(RegistryValueExists(place.root, place.path, place.view, L"1A2B3C4D"));
-    EXPECT_TRUE(RegistryValueExists(place.root, place.path, place.view, L"1A2B3C4E"));
+    EXPECT_FALSE(RegistryValueExists(place.root, place.path, L"1A2B3C4D", place.view));
+    EXPECT_TRUE(RegistryValueExists(place.root, place.path, L"1A2B3C4E", place.view));
   }
 }
 
 TEST(ResumeEntries, EmptyNameLeavesTheDefaultValues) {
   const RegistryValueOverride defaultValue(HKEY_CURRENT_USER, kRunOnce, 0, L"", std::wstring(L"kept"));
   EXPECT_EQ(DeleteResumeEntries(u""), 0);
-  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kRunOnce, 0, L""));
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kRunOnce, L""));
 }
 
 // A DACL that denies setting and deleting values to everyone, put on a key
 // for one test; the key's own DACL is restored afterwards.
 class DeniedValueChanges {
  public:
-  DeniedValueChanges(HKEY root, const wchar_t* path) {
-    if (RegOpenKeyExW(root, path, 0, READ_CONTROL | WRITE_DAC, &key_) != ERROR_SUCCESS) return;
+  DeniedValueChanges(HKEY root, const wchar_t* path)
+      : key_(RegistryKey::Open(root, path, READ_CONTROL | WRITE_DAC)) {
+    if (!key_) return;
     DWORD size = 0;
-    RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+    RegGetKeySecurity(key_.Get(), DACL_SECURITY_INFORMATION, nullptr, &size);
     saved_.resize(size);
-    if (size == 0 || RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data(), &size) != ERROR_SUCCESS) {
+    if (size == 0 ||
+        RegGetKeySecurity(key_.Get(), DACL_SECURITY_INFORMATION, saved_.data(), &size) != ERROR_SUCCESS) {
       return;
     }
     PSECURITY_DESCRIPTOR denied = nullptr;
@@ -81,19 +84,18 @@ class DeniedValueChanges {
                                                               &denied, nullptr)) {
       return;
     }
-    applied_ = RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, denied) == ERROR_SUCCESS;
+    applied_ = RegSetKeySecurity(key_.Get(), DACL_SECURITY_INFORMATION, denied) == ERROR_SUCCESS;
     LocalFree(denied);
   }
   ~DeniedValueChanges() {
-    if (applied_) RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data());
-    if (key_ != nullptr) RegCloseKey(key_);
+    if (applied_) RegSetKeySecurity(key_.Get(), DACL_SECURITY_INFORMATION, saved_.data());
   }
   DeniedValueChanges(const DeniedValueChanges&) = delete;
   DeniedValueChanges& operator=(const DeniedValueChanges&) = delete;
   bool Applied() const { return applied_; }
 
  private:
-  HKEY key_ = nullptr;
+  RegistryKey key_;
   std::vector<BYTE> saved_;
   bool applied_ = false;
 };
@@ -103,17 +105,16 @@ TEST(ResumeEntries, DeniedKeyIsPassedOver) {
   {
     const DeniedValueChanges denied(HKEY_CURRENT_USER, kRunOnce);
     ASSERT_TRUE(denied.Applied());
-    HKEY probe = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kRunOnce, 0, KEY_SET_VALUE, &probe), ERROR_ACCESS_DENIED)
+    ASSERT_EQ(test_support::OpenRegistryKeyStatus(HKEY_CURRENT_USER, kRunOnce, KEY_SET_VALUE), ERROR_ACCESS_DENIED)
         << "the key is not protected, so this test would prove nothing";
 
     EXPECT_EQ(DeleteResumeEntries(u"5E6F7A8B"), 5);
   }
-  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kRunOnce, 0, L"5E6F7A8B"));
+  EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, kRunOnce, L"5E6F7A8B"));
   for (const Place& place : kPlaces) {
     if (place.root == HKEY_CURRENT_USER && place.path == kRunOnce) continue;
     SCOPED_TRACE(place.name);
-    EXPECT_FALSE(RegistryValueExists(place.root, place.path, place.view, L"5E6F7A8B"));
+    EXPECT_FALSE(RegistryValueExists(place.root, place.path, L"5E6F7A8B", place.view));
   }
 }
 

@@ -17,7 +17,7 @@ TEST(WizardCaption, TitleProductAndLogo) {
 
 class RuntimeErrorBox : public ::testing::Test {
  protected:
-  ScratchFolder folder_{L"runtime-error"};
+  TemporaryFolder folder_{L"qvx-runtime-error"};
   EngineState engine_;
   WindowsRunnerHost host_{StartupIn(folder_), engine_};
 };

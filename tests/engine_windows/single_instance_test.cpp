@@ -21,9 +21,9 @@ class SingleInstance : public ::testing::Test {
   }
   void TearDown() override { ClearAll(); }
 
-  std::wstring MarkerPath() const { return folder_.Path() + L"temp\\" + WideCopy(kRevision) + L".qvx"; }
+  std::wstring MarkerPath() const { return (folder_ / L"temp\\") + WideCopy(kRevision) + L".qvx"; }
 
-  ScratchFolder folder_{L"single-instance"};
+  TemporaryFolder folder_{L"qvx-single-instance"};
   EngineState engine_;
 };
 
@@ -66,7 +66,7 @@ TEST_F(SingleInstance, AMarkerLeftByAnotherProgramCountsAsARunningSetup) {
 
 TEST_F(SingleInstance, MarkerThatCannotBeCreatedDoesNotStopTheSetup) {
   SystemValues startup = StartupIn(folder_);
-  startup.temporaryFolder = folder_.PathText() + u"no such folder\\";
+  startup.temporaryFolder = FromWide(folder_ / L"no such folder\\");
   WindowsRunnerHost host(startup, engine_);
   EXPECT_TRUE(host.AcquireSingleInstance());
 }

@@ -3,6 +3,8 @@
 // start-up values passed through.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/variables.h"
 #include "engine_windows_test_support.h"
 
@@ -26,7 +28,7 @@ TEST(SystemValues, RegisteredOwnerAndOrganisationComeFromTheNativeView) {
                                               std::wstring(L"Wrong View"));
   const RegistryValueOverride redirectedOrganisation(HKEY_LOCAL_MACHINE, kVersionKey, KEY_WOW64_32KEY,
                                                      L"RegisteredOrganization", std::wstring(L"Wrong View"));
-  ScratchFolder folder(L"system-values");
+  TemporaryFolder folder(L"qvx-system-values");
   EngineState engine;
   WindowsRunnerHost host(StartupIn(folder), engine);
 
@@ -38,21 +40,20 @@ TEST(SystemValues, RegisteredOwnerAndOrganisationComeFromTheNativeView) {
 TEST(SystemValues, MissingOrNonTextRegistrationReadsAsEmpty) {
   struct Case {
     const char* what;
-    DWORD type;
-    std::vector<BYTE> data;
+    std::optional<test_support::RegistryValue> value;  // nothing: missing
   };
   const Case cases[] = {
-      {"missing", REG_NONE, {}},
-      {"a number", REG_DWORD, DwordBytes(42)},
-      {"binary", REG_BINARY, {0x41, 0x00, 0x42, 0x00}},
+      {"missing", std::nullopt},
+      {"a number", test_support::RegistryValue{REG_DWORD, DwordBytes(42)}},
+      {"binary", test_support::RegistryValue{REG_BINARY, {0x41, 0x00, 0x42, 0x00}}},
   };
-  ScratchFolder folder(L"system-values-missing");
+  TemporaryFolder folder(L"qvx-system-values-missing");
   EngineState engine;
   WindowsRunnerHost host(StartupIn(folder), engine);
   for (const Case& entry : cases) {
     SCOPED_TRACE(entry.what);
     const RegistryValueOverride owner(HKEY_LOCAL_MACHINE, kVersionKey, KEY_WOW64_64KEY, L"RegisteredOwner",
-                                      entry.type, entry.data);
+                                      entry.value);
     const RegistryValueOverride organisation(HKEY_LOCAL_MACHINE, kVersionKey, KEY_WOW64_64KEY,
                                              L"RegisteredOrganization", std::wstring(L"Still Read"));
     const SystemValues values = host.ReadSystemValues();
@@ -62,10 +63,10 @@ TEST(SystemValues, MissingOrNonTextRegistrationReadsAsEmpty) {
 }
 
 TEST(SystemValues, StartUpValuesPassThroughAndTheTargetFolderStartsEmpty) {
-  ScratchFolder folder(L"system-values-startup");
+  TemporaryFolder folder(L"qvx-system-values-startup");
   SystemValues startup = StartupIn(folder);
   startup.silent = true;
-  startup.logPath = folder.PathText() + u"setup.log";
+  startup.logPath = FromWide(folder / L"setup.log");
   startup.sfxPath = u"C:\\Wrapper\\";
   startup.sfxFile = u"C:\\Wrapper\\setup.exe";
   startup.gpoPath = u"\\\\server\\share\\";

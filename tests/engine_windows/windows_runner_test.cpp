@@ -53,9 +53,9 @@ class WindowsRunner : public ::testing::Test {
   }
   void TearDown() override { ClearAll(); }
 
-  std::wstring MarkerPath() const { return folder_.Path() + L"temp\\" + WideCopy(kRevision) + L".qvx"; }
+  std::wstring MarkerPath() const { return (folder_ / L"temp\\") + WideCopy(kRevision) + L".qvx"; }
 
-  ScratchFolder folder_{L"windows-runner"};
+  TemporaryFolder folder_{L"qvx-windows-runner"};
   EngineState engine_;
 };
 
@@ -68,12 +68,12 @@ TEST_F(WindowsRunner, PredefinedVariablesComeFromTheMachine) {
                                          std::wstring(L"C:\\Setup\\setup.exe"));
   const RegistryValueOverride resumeMachine(HKEY_LOCAL_MACHINE, kRunKeyPath, KEY_WOW64_32KEY, kResumeValue,
                                             std::wstring(L"C:\\Setup\\setup.exe"));
-  std::filesystem::create_directories(folder_.Path() + L"data\\tools");
+  std::filesystem::create_directories(folder_ / L"data\\tools");
   std::filesystem::copy_file(BesideTests(L"quorvex_sample_plugin.dll"),
-                             folder_.Path() + L"data\\tools\\quorvex_sample_plugin.dll");
+                             (folder_ / L"data\\tools\\quorvex_sample_plugin.dll"));
   SystemValues startup = StartupIn(folder_);
   startup.silent = true;
-  startup.logPath = folder_.PathText() + u"run.log";
+  startup.logPath = FromWide(folder_ / L"run.log");
   const ScriptImage image = SingleInstanceImage({
       Line(u"Set Variable", {u"TARGETDIR", u"C:\\Apps\\Demo\\"}),
       Line(u"Set Variable", {u"OWNER_LINE", u"$USERNAME$ / $USERCOMPANY$"}),
@@ -108,11 +108,11 @@ TEST_F(WindowsRunner, PredefinedVariablesComeFromTheMachine) {
   EXPECT_EQ(GetVariable(u"SILENT"), u"TRUE");
   EXPECT_EQ(GetVariable(u"SAMPLE_PATH"), u"C:\\Apps\\Demo\\readme.txt");
 
-  EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kRunOnceKeyPath, 0, kResumeValue));
-  EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kRunKeyPath, KEY_WOW64_32KEY, kResumeValue));
+  EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, kRunOnceKeyPath, kResumeValue));
+  EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, kRunKeyPath, kResumeValue, KEY_WOW64_32KEY));
   EXPECT_FALSE(FileExists(MarkerPath()));
 
-  const std::u16string log = ReadUtf16File(folder_.Path() + L"run.log");
+  const std::u16string log = ReadUtf16File(folder_ / L"run.log");
   for (const char16_t* line : {u"    <Variables>\r\n", u"    <zarp>\r\n", u"    </zarp>\r\n", u"    </ExitScript>\r\n"}) {
     EXPECT_NE(log.find(line), std::u16string::npos) << TextToUtf8(line);
   }

@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void MakeRemovable(const fs::path& root) {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-}
-
 // Like the engine at start-up: the library folder is prepared once, before
 // any archive call. A stale engine file is planted first, so a test can see
 // that the preparation removed it.
@@ -51,19 +43,7 @@ class LibraryFolderEnvironment : public ::testing::Environment {
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::string& name)
-    : path_(fs::path(Wide(TemporaryFolder())) / "quorvex_media_tests" / name) {
-  if (fs::exists(path_)) {
-    MakeRemovable(path_);
-    fs::remove_all(path_);
-  }
-  fs::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  MakeRemovable(path_);
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
+    : folder_(L"quorvex_media_" + WideCopy(Utf8ToText(name))), path_(folder_.Path()) {}
 
 Text ScratchFolder::operator/(std::string_view relative) const {
   return PathText(path_ / fs::path(Utf8ToText(relative)).make_preferred());

@@ -10,23 +10,23 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex::test {
 
-// A fresh folder <temp>\quorvex_media_tests\<name>, removed with everything
-// in it (read-only and hidden files included) when the object goes.
+// The shared temporary folder (named quorvex_media_<name>) as the media
+// tests write paths: a filesystem path, and paths inside it as engine text
+// from UTF-8 names.
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& name);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
   // The path of a file or folder inside, as engine text.
   Text operator/(std::string_view relative) const;
 
  private:
+  test_support::TemporaryFolder folder_;
   std::filesystem::path path_;
 };
 

@@ -9,6 +9,7 @@
 #include "media/compression_presets.h"
 #include "media/machine_facts.h"
 #include "media_test_support.h"
+#include "tests/support/archive_memory_limit.h"
 
 namespace quorvex {
 namespace {
@@ -22,14 +23,6 @@ constexpr size_t kPayloadBytes = 9 * 1024 * 1024 + 512 * 1024;
 // Between what the normal preset's match finder needs and what the big
 // presets' need.
 constexpr uint64_t kCompressionLimit = 100ull * 1024 * 1024;
-
-class ScopedMemoryLimit {
- public:
-  explicit ScopedMemoryLimit(uint64_t bytes) { SetArchiveMemoryLimit(bytes); }
-  ~ScopedMemoryLimit() { SetArchiveMemoryLimit(0); }
-  ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
-  ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
-};
 
 class MemoryFallback : public ::testing::Test {
  protected:
@@ -48,7 +41,7 @@ class MemoryFallback : public ::testing::Test {
     ArchiveWrapperContext context;
     context.ladder = ladder;
     context.processorCount = processors_;
-    const ScopedMemoryLimit limit(kCompressionLimit);
+    const test_support::ScopedArchiveMemoryLimit limit(kCompressionLimit);
     outcome.created = ArchiveCreate(scratch_ / name, u"", switches, nullptr, nullptr, {scratch_ / "payload"}, {},
                                     outcome.error, QVX_UPDATE_CREATE, QVX_TYPE_7Z, context, &outcome.attempts);
     return outcome;

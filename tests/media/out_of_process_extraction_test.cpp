@@ -12,6 +12,7 @@
 #include "media/extraction_request.h"
 #include "media/machine_facts.h"
 #include "media_test_support.h"
+#include "tests/support/archive_memory_limit.h"
 
 namespace quorvex {
 namespace {
@@ -22,14 +23,6 @@ using test::ScratchFolder;
 using test::WriteBytes;
 
 constexpr uint64_t kExtractionLimit = 4ull * 1024 * 1024;
-
-class ScopedMemoryLimit {
- public:
-  explicit ScopedMemoryLimit(uint64_t bytes) { SetArchiveMemoryLimit(bytes); }
-  ~ScopedMemoryLimit() { SetArchiveMemoryLimit(0); }
-  ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
-  ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
-};
 
 // An archive whose decoder needs a dictionary far larger than the limit.
 class OutOfProcessExtraction : public ::testing::Test {
@@ -65,7 +58,7 @@ ScratchFolder* OutOfProcessExtraction::suite_ = nullptr;
 
 TEST_F(OutOfProcessExtraction, RunsQvxstubWhenMemoryRunsOutTwice) {
   const std::vector<std::wstring> leftOversBefore = test::GuidFilesInTemporaryFolder();
-  const ScopedMemoryLimit limit(kExtractionLimit);
+  const test_support::ScopedArchiveMemoryLimit limit(kExtractionLimit);
   Text error;
 
   // In this process the decoder cannot get its dictionary.
@@ -102,7 +95,7 @@ TEST_F(OutOfProcessExtraction, RunsQvxstubWhenMemoryRunsOutTwice) {
 }
 
 TEST_F(OutOfProcessExtraction, FailsWith1016WhenTheExtractorCannotRun) {
-  const ScopedMemoryLimit limit(kExtractionLimit);
+  const test_support::ScopedArchiveMemoryLimit limit(kExtractionLimit);
   ArchiveWrapperContext context;
   context.executablePath = scratch_ / "no such engine.exe";
   Text error;

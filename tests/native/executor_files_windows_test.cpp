@@ -10,7 +10,7 @@
 #include "executor_machine_support.h"
 #include "native/payload_files.h"
 #include "tests/commands/pending_renames_guard.h"
-#include "tests/commands/windows_test_support.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
 namespace {
@@ -43,59 +43,52 @@ std::vector<Text> InstallBlock(const Text& target, const InstallFlags& flags) {
 class InstallFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFileBytes(source_.Path() + u"a.txt", "new a");
-    CreateDirectoryW(Wide(source_.Path() + u"sub"), nullptr);
-    WriteFileBytes(source_.Path() + u"sub\\b.dat", std::string(100000, 'b'));
-    host_.SetSourceFolder(source_.Path());
-    host_.SetRevisionCacheFolder(cache_.Path());
+    WriteFileBytes(source_.PathText() + u"a.txt", "new a");
+    CreateDirectoryW(Wide(source_.PathText() + u"sub"), nullptr);
+    WriteFileBytes(source_.PathText() + u"sub\\b.dat", std::string(100000, 'b'));
+    host_.SetSourceFolder(source_.PathText());
+    host_.SetRevisionCacheFolder(cache_.PathText());
     host_.Engine().services.Provide<PayloadFileTable>(&table_);
     SetVariable(u"NATIVE_HARDLINK", u"FALSE", u"Test");
   }
   void TearDown() override {
     SetVariable(u"NATIVE_HARDLINK", u"FALSE", u"Test");
-    // Read-only files would keep the scratch folders from being removed.
-    for (const ScratchFolder* folder : {&source_, &target_, &cache_}) {
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(WideCopy(folder->Path()), ignored)) {
-        SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-      }
-    }
   }
 
-  Text Target(TextView name) const { return target_.Path() + u"app\\" + Text(name); }
+  Text Target(TextView name) const { return target_.PathText() + u"app\\" + Text(name); }
 
-  ScratchFolder source_{L"QuorvexInstallSource"};
-  ScratchFolder target_{L"QuorvexInstallTarget"};
-  ScratchFolder cache_{L"QuorvexInstallCache"};
+  test_support::TemporaryFolder source_{L"QuorvexInstallSource"};
+  test_support::TemporaryFolder target_{L"QuorvexInstallTarget"};
+  test_support::TemporaryFolder cache_{L"QuorvexInstallCache"};
   TestFileTable table_{{u"HDR0", u"NEWHEADER", u"other.txt", u"", u"HDR1", u"NEWHEADER", u"a.txt", u"",
                         u"sub\\b.dat", u"", u"HDR2", u"NEWHEADER", u"c.txt", u""}};
   MachineHost host_;
 };
 
 TEST_F(InstallFilesTest, CopiesTheGroupAndRollbackLeavesTheMachineAsItWas) {
-  const FolderSnapshot before = TakeFolderSnapshot(target_.Path());
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  const FolderSnapshot before = TakeFolderSnapshot(target_.PathText());
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "new a");
   EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), std::string(100000, 'b'));
   EXPECT_TRUE(host_.byteProgress);
   EXPECT_EQ(host_.ProgressUnits(), 1024u + 5u + 100000u);  // the folder made, then the bytes copied
   EXPECT_TRUE(host_.Logged(u"        < " + Target(u"a.txt") + u" >"));
   ASSERT_EQ(host_.undo.size(), 3u);
-  EXPECT_EQ(host_.undo[0].action, UndoAction(DeleteFolder{{target_.Path() + u"app"}}));
+  EXPECT_EQ(host_.undo[0].action, UndoAction(DeleteFolder{{target_.PathText() + u"app"}}));
   EXPECT_EQ(host_.undo[1].action, UndoAction(DeleteFile{Target(u"a.txt")}));
   EXPECT_EQ(host_.undo[2].action, UndoAction(DeleteFile{Target(u"b.dat")}));
 
   EXPECT_EQ(host_.UndoAll(), std::vector<UndoOutcome>(3, UndoOutcome::Done));
-  EXPECT_EQ(TakeFolderSnapshot(target_.Path()), before);
+  EXPECT_EQ(TakeFolderSnapshot(target_.PathText()), before);
 }
 
 TEST_F(InstallFilesTest, AReplacedFileComesBackByteForByteOnRollbackAndGoesOnUninstall) {
-  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "old a, the user's");
   SetFileAttributesW(Wide(Target(u"a.txt")), FILE_ATTRIBUTE_READONLY);
-  const FolderSnapshot before = TakeFolderSnapshot(target_.Path());
+  const FolderSnapshot before = TakeFolderSnapshot(target_.PathText());
 
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "new a");
   ASSERT_EQ(host_.undo.size(), 2u);
   const RestoreFile* restore = std::get_if<RestoreFile>(&host_.undo[0].action);
@@ -104,13 +97,13 @@ TEST_F(InstallFilesTest, AReplacedFileComesBackByteForByteOnRollbackAndGoesOnUni
   EXPECT_EQ(ReadFileBytes(restore->keptCopy), "old a, the user's");
 
   EXPECT_EQ(host_.UndoAll(false), std::vector<UndoOutcome>(2, UndoOutcome::Done));
-  EXPECT_EQ(TakeFolderSnapshot(target_.Path()), before);
+  EXPECT_EQ(TakeFolderSnapshot(target_.PathText()), before);
 
   // Installed again and uninstalled: the file and its kept copy both go.
   MachineHost again;
-  again.SetSourceFolder(source_.Path());
+  again.SetSourceFolder(source_.PathText());
   again.Engine().services.Provide<PayloadFileTable>(&table_);
-  ASSERT_TRUE(again.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  ASSERT_TRUE(again.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   const Text kept = std::get<RestoreFile>(again.undo[0].action).keptCopy;
   again.UndoAll(true);
   EXPECT_FALSE(Exists(Target(u"a.txt")));
@@ -119,14 +112,14 @@ TEST_F(InstallFilesTest, AReplacedFileComesBackByteForByteOnRollbackAndGoesOnUni
 
 TEST_F(InstallFilesTest, AFileHeldOpenIsMovedAsideAndGoesAtTheNextRestart) {
   const PendingRenamesGuard pendingRenames;
-  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "old, in use");
   // Open without sharing: the engine sees it held by another program, but
   // the file can still be renamed.
   const HANDLE held = CreateFileW(Wide(Target(u"a.txt")), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   CloseHandle(held);
   EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "new a");
   const Text kept = std::get<RestoreFile>(host_.undo.at(0).action).keptCopy;
@@ -138,13 +131,13 @@ TEST_F(InstallFilesTest, AFileHeldOpenIsMovedAsideAndGoesAtTheNextRestart) {
 
 TEST_F(InstallFilesTest, AFileThatCannotBeMovedIsReplacedAtTheNextRestart) {
   const PendingRenamesGuard pendingRenames;
-  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "old, locked");
   // No sharing at all: neither replaced nor renamed while open.
   const HANDLE held =
       CreateFileW(Wide(Target(u"a.txt")), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   CloseHandle(held);
   EXPECT_TRUE(host_.rebootNeeded);
   EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "old, locked");
@@ -152,18 +145,18 @@ TEST_F(InstallFilesTest, AFileThatCannotBeMovedIsReplacedAtTheNextRestart) {
   const std::optional<std::wstring> pending = PendingRenamesGuard::Read();
   ASSERT_TRUE(pending);
   // The replacement waits in the engine cache and names the target.
-  EXPECT_NE(pending->find(WideCopy(cache_.Path() + u"move.0")), std::wstring::npos);
+  EXPECT_NE(pending->find(WideCopy(cache_.PathText() + u"move.0")), std::wstring::npos);
   EXPECT_NE(pending->find(WideCopy(Target(u"a.txt"))), std::wstring::npos);
-  EXPECT_EQ(ReadFileBytes(cache_.Path() + u"move.0"), "new a");
+  EXPECT_EQ(ReadFileBytes(cache_.PathText() + u"move.0"), "new a");
 }
 
 TEST_F(InstallFilesTest, OnlyIfAbsentAndStopIfNotInstalled) {
-  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "present");
   {
     InstallFlags flags;
     flags.onlyIfAbsent = true;
-    ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", flags)));
+    ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", flags)));
     EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "present");
     EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), std::string(100000, 'b'));
   }
@@ -171,13 +164,13 @@ TEST_F(InstallFilesTest, OnlyIfAbsentAndStopIfNotInstalled) {
     // The user declines to overwrite a.txt: with stop if not installed the
     // action ends there.
     MachineHost host;
-    host.SetSourceFolder(source_.Path());
+    host.SetSourceFolder(source_.PathText());
     host.Engine().services.Provide<PayloadFileTable>(&table_);
     host.ScriptOverwrites({OverwriteAnswer::Skip});
     DeleteFileW(Wide(Target(u"b.dat")));
     InstallFlags flags;
     flags.stopIfNotInstalled = true;
-    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.Path() + u"app", flags)));
+    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", flags)));
     EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "present");
     EXPECT_FALSE(Exists(Target(u"b.dat")));
     EXPECT_TRUE(host.undo.empty());
@@ -202,11 +195,11 @@ TEST_F(InstallFilesTest, SharedFilesAreCountedAndUninstallLowersTheCounter) {
     RegDeleteValueW(key.Get(), Wide(Target(u"b.dat")));
   };
   removeCounters();
-  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "was there");
   InstallFlags flags;
   flags.shared = true;
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", flags)));
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", flags)));
   // A file that was there without a counter counts 2, a new one 1.
   EXPECT_EQ(counter(Target(u"a.txt")), 2u);
   EXPECT_EQ(counter(Target(u"b.dat")), 1u);
@@ -225,7 +218,7 @@ TEST_F(InstallFilesTest, AttributesAndPermanentFiles) {
   InstallFlags flags;
   flags.readOnly = true;
   flags.permanent = true;
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", flags)));
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", flags)));
   EXPECT_NE(GetFileAttributesW(Wide(Target(u"a.txt"))) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_TRUE(host_.Logged(u"          < attributes " + Target(u"a.txt") + u" >"));
   // Only the folder it created is logged; the permanent files stay.
@@ -233,16 +226,16 @@ TEST_F(InstallFilesTest, AttributesAndPermanentFiles) {
   EXPECT_TRUE(std::holds_alternative<DeleteFolder>(host_.undo[0].action));
   // Installing over a read-only file of its own works.
   MachineHost again;
-  again.SetSourceFolder(source_.Path());
+  again.SetSourceFolder(source_.PathText());
   again.Engine().services.Provide<PayloadFileTable>(&table_);
-  EXPECT_TRUE(again.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  EXPECT_TRUE(again.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   EXPECT_TRUE(again.errorPrompts.empty());
   for (const Text& name : {Text(u"a.txt"), Text(u"b.dat")}) SetFileAttributesW(Wide(Target(name)), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(InstallFilesTest, AHardLinkWhenAllowedOnTheSameVolume) {
   SetVariable(u"NATIVE_HARDLINK", u"TRUE", u"Test");
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   BY_HANDLE_FILE_INFORMATION information{};
   const HANDLE file = CreateFileW(Wide(Target(u"a.txt")), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -253,18 +246,18 @@ TEST_F(InstallFilesTest, AHardLinkWhenAllowedOnTheSameVolume) {
 }
 
 TEST_F(InstallFilesTest, AMissingSourceIsAFailedStep) {
-  DeleteFileW(Wide(source_.Path() + u"a.txt"));
-  host_.ScriptErrors({{ErrorAnswer::Retry, [&] { WriteFileBytes(source_.Path() + u"a.txt", "late"); }}});
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  DeleteFileW(Wide(source_.PathText() + u"a.txt"));
+  host_.ScriptErrors({{ErrorAnswer::Retry, [&] { WriteFileBytes(source_.PathText() + u"a.txt", "late"); }}});
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "late");
   ASSERT_EQ(host_.errorPrompts.size(), 1u);
   EXPECT_NE(host_.errorPrompts[0].message.find(u"\r\r" + Target(u"a.txt")), Text::npos);
 }
 
 TEST_F(InstallFilesTest, AfterACompletedRunTheKeptCopyIsDiscarded) {
-  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "old");
-  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+  ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   const Text kept = std::get<RestoreFile>(host_.undo.at(0).action).keptCopy;
   ASSERT_TRUE(Exists(kept));
   for (const UndoElement& element : host_.undo) DiscardKeptCopy(element);
@@ -273,15 +266,15 @@ TEST_F(InstallFilesTest, AfterACompletedRunTheKeptCopyIsDiscarded) {
 }
 
 TEST_F(InstallFilesTest, CancelAndAbortEndTheActionAndLeaveTheOldFile) {
-  CreateDirectoryW(Wide(target_.Path() + u"app"), nullptr);
+  CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"b.dat"), "old b");
   {
     // Told to stop during the copy of b.dat (its fourth progress report).
     MachineHost host;
-    host.SetSourceFolder(source_.Path());
+    host.SetSourceFolder(source_.PathText());
     host.Engine().services.Provide<PayloadFileTable>(&table_);
     host.StopAtProgressCall(6);
-    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
     EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), "old b");
     // What stays logged is what was done: a.txt.
     ASSERT_EQ(host.undo.size(), 1u);
@@ -291,17 +284,17 @@ TEST_F(InstallFilesTest, CancelAndAbortEndTheActionAndLeaveTheOldFile) {
   {
     // The user cancels at the overwrite question.
     MachineHost host;
-    host.SetSourceFolder(source_.Path());
+    host.SetSourceFolder(source_.PathText());
     host.Engine().services.Provide<PayloadFileTable>(&table_);
     host.ScriptOverwrites({OverwriteAnswer::Copy, OverwriteAnswer::Abort});
-    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.Path() + u"app", {})));
+    EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
     EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), "old b");
     EXPECT_FALSE(host.Logged(u"        </Install Files>"));
   }
 }
 
 TEST_F(InstallFilesTest, AFailedSelfRegistrationIsAFailedStep) {
-  std::vector<Text> block = InstallBlock(target_.Path() + u"app", {});
+  std::vector<Text> block = InstallBlock(target_.PathText() + u"app", {});
   block[6] = u"TRUE";
   host_.ScriptErrors({{ErrorAnswer::Continue, nullptr}, {ErrorAnswer::Continue, nullptr}});
   ASSERT_TRUE(host_.Run(u"Install Files", block));
@@ -327,38 +320,38 @@ TEST(PayloadFileTable, TheGroupOfAHeader) {
 }
 
 TEST(CopyMoveLocalFilesExecutor, CopiesAndMovesWithMasks) {
-  const ScratchFolder source(L"QuorvexCopySource");
-  const ScratchFolder target(L"QuorvexCopyTarget");
-  CreateDirectoryW(Wide(source.Path() + u"deep"), nullptr);
-  WriteFileBytes(source.Path() + u"one.txt", "1");
-  WriteFileBytes(source.Path() + u"two.log", "2");
-  WriteFileBytes(source.Path() + u"deep\\three.txt", "3");
+  const test_support::TemporaryFolder source(L"QuorvexCopySource");
+  const test_support::TemporaryFolder target(L"QuorvexCopyTarget");
+  CreateDirectoryW(Wide(source.PathText() + u"deep"), nullptr);
+  WriteFileBytes(source.PathText() + u"one.txt", "1");
+  WriteFileBytes(source.PathText() + u"two.log", "2");
+  WriteFileBytes(source.PathText() + u"deep\\three.txt", "3");
   {
     // Recursive copy keeps the sub-folders; a wildcard mask ignores the new name.
     MachineHost host;
     ASSERT_TRUE(host.Run(u"Copy/Move Local Files",
-                         {source.Path(), u"*.txt", target.Path() + u"out", u"TRUE", u"TRUE", u"renamed.txt"}));
-    EXPECT_EQ(ReadFileBytes(target.Path() + u"out\\one.txt"), "1");
-    EXPECT_EQ(ReadFileBytes(target.Path() + u"out\\deep\\three.txt"), "3");
-    EXPECT_FALSE(Exists(target.Path() + u"out\\two.log"));
-    EXPECT_FALSE(Exists(target.Path() + u"out\\renamed.txt"));
-    EXPECT_TRUE(host.Logged(u"        < " + source.Path() + u"one.txt -> " + target.Path() + u"out\\one.txt >"));
-    EXPECT_TRUE(host.Logged(u"        < " + source.Path() + u"*.txt -> " + target.Path() + u"out\\ >"));
+                         {source.PathText(), u"*.txt", target.PathText() + u"out", u"TRUE", u"TRUE", u"renamed.txt"}));
+    EXPECT_EQ(ReadFileBytes(target.PathText() + u"out\\one.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(target.PathText() + u"out\\deep\\three.txt"), "3");
+    EXPECT_FALSE(Exists(target.PathText() + u"out\\two.log"));
+    EXPECT_FALSE(Exists(target.PathText() + u"out\\renamed.txt"));
+    EXPECT_TRUE(host.Logged(u"        < " + source.PathText() + u"one.txt -> " + target.PathText() + u"out\\one.txt >"));
+    EXPECT_TRUE(host.Logged(u"        < " + source.PathText() + u"*.txt -> " + target.PathText() + u"out\\ >"));
     EXPECT_EQ(host.progress.at(0).units, 1048576u);
     host.UndoAll();
-    EXPECT_FALSE(Exists(target.Path() + u"out"));
-    EXPECT_TRUE(Exists(source.Path() + u"one.txt"));
+    EXPECT_FALSE(Exists(target.PathText() + u"out"));
+    EXPECT_TRUE(Exists(source.PathText() + u"one.txt"));
   }
   {
     // One file moved under a new name, not recursively.
     MachineHost host;
     ASSERT_TRUE(host.Run(u"Copy/Move Local Files",
-                         {source.Path(), u"two.log", target.Path(), u"FALSE", u"FALSE", u"moved.log"}));
-    EXPECT_FALSE(Exists(source.Path() + u"two.log"));
-    EXPECT_EQ(ReadFileBytes(target.Path() + u"moved.log"), "2");
+                         {source.PathText(), u"two.log", target.PathText(), u"FALSE", u"FALSE", u"moved.log"}));
+    EXPECT_FALSE(Exists(source.PathText() + u"two.log"));
+    EXPECT_EQ(ReadFileBytes(target.PathText() + u"moved.log"), "2");
     // A rollback does not delete the only copy of a moved file.
     host.UndoAll();
-    EXPECT_EQ(ReadFileBytes(target.Path() + u"moved.log"), "2");
+    EXPECT_EQ(ReadFileBytes(target.PathText() + u"moved.log"), "2");
   }
 }
 

@@ -6,20 +6,20 @@
 #include <windows.h>
 
 #include "executor_machine_support.h"
-#include "tests/commands/windows_test_support.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
 namespace {
 
 TEST(CreateFolderExecutor, CreatesMissingParentsAndUndoRemovesOnlyThose) {
-  const ScratchFolder scratch(L"QuorvexCreateFolder");
-  const Text deepest = scratch.Path() + u"A\\B\\C";
+  const test_support::TemporaryFolder scratch(L"QuorvexCreateFolder");
+  const Text deepest = scratch.PathText() + u"A\\B\\C";
   MachineHost host;
   ASSERT_TRUE(host.Run(u"Create Folder", {deepest + u"\\"}));
   EXPECT_TRUE(Exists(deepest));
   ASSERT_EQ(host.undo.size(), 1u);
   EXPECT_EQ(host.undo[0].action,
-            UndoAction(DeleteFolder{{deepest, scratch.Path() + u"A\\B", scratch.Path() + u"A"}}));
+            UndoAction(DeleteFolder{{deepest, scratch.PathText() + u"A\\B", scratch.PathText() + u"A"}}));
   EXPECT_EQ(host.undo[0].weight, 3u * 1024);
   EXPECT_EQ(host.progress.at(0).units, 1024u);
   EXPECT_TRUE(host.Logged(u"        < " + deepest + u"\\ >"));
@@ -30,24 +30,24 @@ TEST(CreateFolderExecutor, CreatesMissingParentsAndUndoRemovesOnlyThose) {
   EXPECT_TRUE(again.undo.empty());
 
   EXPECT_EQ(host.UndoAll(), std::vector<UndoOutcome>{UndoOutcome::Done});
-  EXPECT_FALSE(Exists(scratch.Path() + u"A"));
-  EXPECT_TRUE(host.Logged(u"          < " + scratch.Path() + u"A >"));
+  EXPECT_FALSE(Exists(scratch.PathText() + u"A"));
+  EXPECT_TRUE(host.Logged(u"          < " + scratch.PathText() + u"A >"));
 }
 
 TEST(CreateFolderExecutor, UndoKeepsAFolderThatHoldsAUsersFile) {
-  const ScratchFolder scratch(L"QuorvexCreateFolderKept");
+  const test_support::TemporaryFolder scratch(L"QuorvexCreateFolderKept");
   MachineHost host;
-  ASSERT_TRUE(host.Run(u"Create Folder", {scratch.Path() + u"A\\B"}));
-  WriteFileBytes(scratch.Path() + u"A\\user.txt", "mine");
+  ASSERT_TRUE(host.Run(u"Create Folder", {scratch.PathText() + u"A\\B"}));
+  WriteFileBytes(scratch.PathText() + u"A\\user.txt", "mine");
   EXPECT_EQ(host.UndoAll(), std::vector<UndoOutcome>{UndoOutcome::Done});
-  EXPECT_FALSE(Exists(scratch.Path() + u"A\\B"));
-  EXPECT_EQ(ReadFileBytes(scratch.Path() + u"A\\user.txt"), "mine");
+  EXPECT_FALSE(Exists(scratch.PathText() + u"A\\B"));
+  EXPECT_EQ(ReadFileBytes(scratch.PathText() + u"A\\user.txt"), "mine");
 }
 
 // A file where the folder should be makes the step fail until it is gone.
 TEST(CreateFolderExecutor, ErrorAnswersRetryContinueAndAbort) {
-  const ScratchFolder scratch(L"QuorvexCreateFolderErrors");
-  const Text folder = scratch.Path() + u"Blocked";
+  const test_support::TemporaryFolder scratch(L"QuorvexCreateFolderErrors");
+  const Text folder = scratch.PathText() + u"Blocked";
   const Text blocker = folder;
   struct Case {
     const char* name;
@@ -86,31 +86,31 @@ TEST(CreateFolderExecutor, ErrorAnswersRetryContinueAndAbort) {
 }
 
 TEST(CreateFolderExecutor, ACancelledProgressEndsTheActionBeforeAnyChange) {
-  const ScratchFolder scratch(L"QuorvexCreateFolderCancel");
+  const test_support::TemporaryFolder scratch(L"QuorvexCreateFolderCancel");
   MachineHost host;
   host.StopAtProgressCall(1);
-  EXPECT_FALSE(host.Run(u"Create Folder", {scratch.Path() + u"New"}));
-  EXPECT_FALSE(Exists(scratch.Path() + u"New"));
+  EXPECT_FALSE(host.Run(u"Create Folder", {scratch.PathText() + u"New"}));
+  EXPECT_FALSE(Exists(scratch.PathText() + u"New"));
   EXPECT_TRUE(host.undo.empty());
 }
 
 TEST(DeleteFilesExecutor, DeletesTheMatchingFilesOfTheFolderOnly) {
-  const ScratchFolder scratch(L"QuorvexDeleteFiles");
-  CreateDirectoryW(Wide(scratch.Path() + u"sub"), nullptr);
-  WriteFileBytes(scratch.Path() + u"a.tmp", "1");
-  WriteFileBytes(scratch.Path() + u"b.tmp", "2");
-  WriteFileBytes(scratch.Path() + u"keep.txt", "3");
-  WriteFileBytes(scratch.Path() + u"sub\\c.tmp", "4");
-  SetFileAttributesW(Wide(scratch.Path() + u"b.tmp"), FILE_ATTRIBUTE_READONLY);
+  const test_support::TemporaryFolder scratch(L"QuorvexDeleteFiles");
+  CreateDirectoryW(Wide(scratch.PathText() + u"sub"), nullptr);
+  WriteFileBytes(scratch.PathText() + u"a.tmp", "1");
+  WriteFileBytes(scratch.PathText() + u"b.tmp", "2");
+  WriteFileBytes(scratch.PathText() + u"keep.txt", "3");
+  WriteFileBytes(scratch.PathText() + u"sub\\c.tmp", "4");
+  SetFileAttributesW(Wide(scratch.PathText() + u"b.tmp"), FILE_ATTRIBUTE_READONLY);
   MachineHost host;
-  ASSERT_TRUE(host.Run(u"Delete Files", {scratch.Path(), u"*.tmp"}));
-  EXPECT_FALSE(Exists(scratch.Path() + u"a.tmp"));
-  EXPECT_FALSE(Exists(scratch.Path() + u"b.tmp"));
-  EXPECT_TRUE(Exists(scratch.Path() + u"keep.txt"));
-  EXPECT_TRUE(Exists(scratch.Path() + u"sub\\c.tmp"));
+  ASSERT_TRUE(host.Run(u"Delete Files", {scratch.PathText(), u"*.tmp"}));
+  EXPECT_FALSE(Exists(scratch.PathText() + u"a.tmp"));
+  EXPECT_FALSE(Exists(scratch.PathText() + u"b.tmp"));
+  EXPECT_TRUE(Exists(scratch.PathText() + u"keep.txt"));
+  EXPECT_TRUE(Exists(scratch.PathText() + u"sub\\c.tmp"));
   EXPECT_TRUE(host.undo.empty());
   EXPECT_EQ(host.progress.at(0).units, 102400u);
-  EXPECT_TRUE(host.Logged(u"        < " + scratch.Path() + u"*.tmp >"));
+  EXPECT_TRUE(host.Logged(u"        < " + scratch.PathText() + u"*.tmp >"));
 }
 
 }  // namespace

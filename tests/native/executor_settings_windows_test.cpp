@@ -7,14 +7,14 @@
 
 #include "executor_machine_support.h"
 #include "native/executor_settings_windows.h"
-#include "tests/commands/windows_test_support.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
 namespace {
 
 TEST(EditIniFileExecutor, OperationsOnAKey) {
-  const ScratchFolder scratch(L"QuorvexEditIni");
-  const Text file = scratch.Path() + u"settings.ini";
+  const test_support::TemporaryFolder scratch(L"QuorvexEditIni");
+  const Text file = scratch.PathText() + u"settings.ini";
   struct Case {
     const char* name;
     std::optional<Text> before;
@@ -57,8 +57,8 @@ TEST(EditIniFileExecutor, OperationsOnAKey) {
 }
 
 TEST(EditIniFileExecutor, UninstallOfAListItemKeepsWhatOthersAddedSince) {
-  const ScratchFolder scratch(L"QuorvexEditIniList");
-  const Text file = scratch.Path() + u"list.ini";
+  const test_support::TemporaryFolder scratch(L"QuorvexEditIniList");
+  const Text file = scratch.PathText() + u"list.ini";
   WriteIniValue(file, u"S", u"Plugins", Text(u"base"));
   MachineHost host;
   ASSERT_TRUE(host.Run(u"Edit INI File", {file, u"S", u"Plugins", u"mine", u"3"}));

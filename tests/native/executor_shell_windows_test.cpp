@@ -10,7 +10,7 @@
 #include "engine/comma_text.h"
 #include "executor_machine_support.h"
 #include "platform/com_scope.h"
-#include "tests/commands/windows_test_support.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
 namespace {
@@ -43,19 +43,19 @@ LinkContents ReadLink(const Text& path) {
 }
 
 TEST(CreateShortcutExecutor, SavesARealShellLink) {
-  const ScratchFolder scratch(L"QuorvexShortcut");
-  const Text folder = scratch.Path() + u"Menu\\Group";
-  const Text program = scratch.Path() + u"app.exe";
+  const test_support::TemporaryFolder scratch(L"QuorvexShortcut");
+  const Text folder = scratch.PathText() + u"Menu\\Group";
+  const Text program = scratch.PathText() + u"app.exe";
   WriteFileBytes(program, "MZ");
   MachineHost host;
-  ASSERT_TRUE(host.Run(u"Create Shortcut", {u"My App", u"Starts it", folder, program, u"--fast", scratch.Path() + u"work",
+  ASSERT_TRUE(host.Run(u"Create Shortcut", {u"My App", u"Starts it", folder, program, u"--fast", scratch.PathText() + u"work",
                                             program, u"3", u"1"}));
   const Text path = folder + u"\\My App.lnk";
   const LinkContents link = ReadLink(path);
   EXPECT_EQ(link.target, WideCopy(program));
   EXPECT_EQ(link.arguments, L"--fast");
   EXPECT_EQ(link.description, L"Starts it");
-  EXPECT_EQ(link.workingFolder, WideCopy(scratch.Path() + u"work\\"));
+  EXPECT_EQ(link.workingFolder, WideCopy(scratch.PathText() + u"work\\"));
   EXPECT_EQ(link.iconFile, WideCopy(program));
   EXPECT_EQ(link.iconIndex, 3);
   // Wine's IShellLinkW reads every show command back as normal; the link's
@@ -70,16 +70,16 @@ TEST(CreateShortcutExecutor, SavesARealShellLink) {
   ASSERT_EQ(host.undo.size(), 2u);
   EXPECT_EQ(host.undo[1].action, UndoAction(DeleteFile{path}));
   host.UndoAll();
-  EXPECT_FALSE(Exists(scratch.Path() + u"Menu"));
+  EXPECT_FALSE(Exists(scratch.PathText() + u"Menu"));
 }
 
 TEST(CreateShortcutExecutor, AnExistingShortcutComesBackOnRollback) {
-  const ScratchFolder scratch(L"QuorvexShortcutExisting");
-  const Text path = scratch.Path() + u"App.lnk";
+  const test_support::TemporaryFolder scratch(L"QuorvexShortcutExisting");
+  const Text path = scratch.PathText() + u"App.lnk";
   WriteFileBytes(path, "the user's own shortcut");
   MachineHost host;
   ASSERT_TRUE(host.Run(u"Create Shortcut",
-                       {u"App", u"", scratch.Path(), u"C:\\windows\\notepad.exe", u"", u"", u"", u"x", u"0"}));
+                       {u"App", u"", scratch.PathText(), u"C:\\windows\\notepad.exe", u"", u"", u"", u"x", u"0"}));
   EXPECT_EQ(ReadLink(path).target, L"C:\\windows\\notepad.exe");
   host.UndoAll();
   EXPECT_EQ(ReadFileBytes(path), "the user's own shortcut");

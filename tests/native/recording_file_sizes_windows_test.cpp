@@ -10,6 +10,7 @@
 #include "commands/windows_command_system.h"
 #include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
+#include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
 namespace {
@@ -17,24 +18,18 @@ namespace {
 class RecordingFileSizesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    folder_ = FromWide(temp) + u"QuorvexRecordingSizes";
     std::filesystem::create_directories(Path(u"\\sub"));
     Write(u"\\a.txt", "abc");
     Write(u"\\sub\\b.txt", "hello");
     Write(u"\\c.log", "1234567");
     engine_.services.Provide<CommandSystem>(&WindowsCommandSystem());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path(u""), ignored);
-  }
 
   std::filesystem::path Path(TextView relative) const { return std::filesystem::path(WideCopy(folder_ + Text(relative))); }
   void Write(TextView relative, const std::string& bytes) { std::ofstream(Path(relative), std::ios::binary) << bytes; }
 
-  Text folder_;
+  const test_support::TemporaryFolder scratch_{L"QuorvexRecordingSizes"};
+  const Text folder_ = FromWide(scratch_.Path());  // without a trailing backslash
   EngineState engine_;
 };
 

@@ -32,6 +32,8 @@
 #include "components/component_system_windows.h"
 #include "media/archive_library_folder.h"
 #include "platform/wide_text.h"
+#include "tests/support/registry_test_key.h"
+#include "tests/support/temporary_folder.h"
 #else
 #include "tests/commands/fake_command_system.h"
 #include "tests/components/memory_component_system.h"
@@ -178,10 +180,7 @@ class Dispatch : public ::testing::Test {
  protected:
   void SetUp() override {
 #if defined(_WIN32)
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    folder_ = FromWide(temp) + u"QuorvexDispatch\\";
-    CreateDirectoryW(Wide(folder_), nullptr);
+    folder_ = FromWide(scratch_.Path()) + u"\\";
     // Files the commands read, written here: "Write to Text File" keeps its
     // file open until the run ends.
     WriteFile(u"note.txt", "x");
@@ -194,19 +193,10 @@ class Dispatch : public ::testing::Test {
     selections_ = folder_;
     componentSystem_ = &WindowsComponentSystem();
     registry_ = &WindowsRegistryAccess();
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\QuorvexDispatch", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
-    RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Ada"), 8);
-    HKEY child = nullptr;
-    RegCreateKeyExW(key, L"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
-    RegCloseKey(child);
-    RegCloseKey(key);
-    HKEY machine = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\QuorvexDispatch", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
-                    nullptr, &machine, nullptr);
-    RegSetValueExW(machine, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"Ada64"), 12);
-    RegCloseKey(machine);
+    EXPECT_TRUE(test_support::SetRegistryString(HKEY_CURRENT_USER, userKey_.Path(), L"Name", L"Ada"));
+    EXPECT_TRUE(test_support::CreateRegistryKey(HKEY_CURRENT_USER, userKey_.Below(L"Child")));
+    EXPECT_TRUE(test_support::SetRegistryString(HKEY_LOCAL_MACHINE, machineKey_.Path(), L"Name", L"Ada64", REG_SZ,
+                                                KEY_WOW64_64KEY));
 #else
     fakeSystem_.environment = {{u"QVX_DISPATCH", u"42"}};
     fakeSystem_.existing = {u"C:\\Program Files"};
@@ -223,11 +213,6 @@ class Dispatch : public ::testing::Test {
   }
 
   void TearDown() override {
-#if defined(_WIN32)
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuorvexDispatch");
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\QuorvexDispatch", KEY_WOW64_64KEY, 0);
-    RemoveScratchFolder();
-#endif
     ClearAll();
     Components() = ComponentModel{};
     ActionPlan().Clear();
@@ -474,11 +459,10 @@ class Dispatch : public ::testing::Test {
   void WriteFile(TextView name, const std::string& bytes) {
     std::ofstream(std::filesystem::path(WideCopy(folder_ + Text(name))), std::ios::binary) << bytes;
   }
-  void RemoveScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(WideCopy(folder_)), ignored);
-  }
-  Text folder_;
+  const test_support::TemporaryFolder scratch_{L"QuorvexDispatch"};
+  const test_support::TestRegistryKey userKey_{HKEY_CURRENT_USER, L"Software\\QuorvexDispatch"};
+  const test_support::TestRegistryKey machineKey_{HKEY_LOCAL_MACHINE, L"Software\\QuorvexDispatch", KEY_WOW64_64KEY};
+  Text folder_;  // the scratch folder, with a trailing backslash
 #else
   FakeCommandSystem fakeSystem_;
   MemoryRegistry memoryRegistry_;

@@ -4,7 +4,39 @@
 
 #include <atomic>
 
+#include "platform/find_handle.h"
+#include "platform/wide_text.h"
+#include "tests/support/long_path.h"
+
 namespace quorvex::test_support {
+namespace {
+
+void RemoveLongTree(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  const FindHandle find(FindFirstFileW((path + L"\\*").c_str(), &data));
+  if (find.valid()) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      // A junction or folder link goes as a link: what it points at is not
+      // the test's to delete.
+      if (folder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveLongTree(child);
+      } else if (folder) {
+        RemoveDirectoryW(child.c_str());
+      } else {
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(find.get(), &data));
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
 
 TemporaryFolder::TemporaryFolder(std::wstring_view prefix) {
   static std::atomic<unsigned> counter{0};
@@ -18,24 +50,12 @@ TemporaryFolder::TemporaryFolder(std::wstring_view prefix) {
 
 TemporaryFolder::~TemporaryFolder() { RemoveTree(path_); }
 
+Text TemporaryFolder::PathText() const { return FromWide(path_) + u"\\"; }
+
 void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring child = path + L"\\" + name;
-      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        DeleteFileW(child.c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(path.c_str());
+  std::wstring trimmed = path;
+  while (trimmed.size() > 3 && trimmed.back() == L'\\') trimmed.pop_back();
+  RemoveLongTree(LongPathForm(trimmed));
 }
 
 }  // namespace quorvex::test_support

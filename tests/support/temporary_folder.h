@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace quorvex::test_support {
 
 class TemporaryFolder {
@@ -18,12 +20,17 @@ class TemporaryFolder {
   // Without a trailing backslash.
   const std::wstring& Path() const { return path_; }
   std::wstring operator/(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
+  // The path as engine text with a trailing backslash, as scripts write
+  // folders: PathText() + u"file.txt".
+  Text PathText() const;
 
  private:
   std::wstring path_;
 };
 
-// Deletes a folder tree, read-only files included; missing is fine.
+// Deletes a folder tree, read-only and hidden entries and paths longer than
+// MAX_PATH included; junctions and links go without what they point at. A
+// missing folder is fine.
 void RemoveTree(const std::wstring& path);
 
 }  // namespace quorvex::test_support

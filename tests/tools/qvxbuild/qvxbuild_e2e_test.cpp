@@ -18,6 +18,7 @@
 #include "qvxbuild/core/dialog_stream_writer.h"
 #include "qvxbuild/core/dialog_text_parser.h"
 #include "qvxbuild/core/dialog_text_printer.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/tools/qvxbuild/builder_test_support.h"
 
 namespace quorvex::builder {
@@ -41,24 +42,6 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 std::wstring W(const std::string& utf8) {
   const Text text = Utf8ToText(utf8);
   return std::wstring(text.begin(), text.end());
-}
-
-void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path + L"\\" + name);
-      } else {
-        DeleteFileW((path + L"\\" + name).c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(path.c_str());
 }
 
 std::set<std::wstring> NamesIn(const std::wstring& folder) {
@@ -141,9 +124,6 @@ class QvxBuildTool : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
-    root_ = std::wstring(temp) + L"qvxbuild_e2e_test";
-    RemoveTree(root_);
-    ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
     // 7z.dll stays loaded in this process, so it lives outside the folder
     // each test removes.
     const std::wstring engineFolder = std::wstring(temp) + L"qvxbuild_e2e_test_7z";
@@ -161,8 +141,6 @@ class QvxBuildTool : public ::testing::Test {
     }
     engine_ = Engine();
   }
-
-  void TearDown() override { RemoveTree(root_); }
 
   // The real engine when this build has one, else a minimal executable.
   std::wstring Engine() {
@@ -188,7 +166,8 @@ class QvxBuildTool : public ::testing::Test {
     return RunBuilder(root_, {L"--engine", engine_, L"--out", out, L"--name", L"demo", L"proj\\setup.qvs"});
   }
 
-  std::wstring root_;
+  const test_support::TemporaryFolder folder_{L"qvxbuild_e2e_test"};
+  const std::wstring root_ = folder_.Path();
   std::wstring engine_;
 };
 

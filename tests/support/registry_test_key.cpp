@@ -1,41 +1,40 @@
-#include "tests/e2e/registry_machine.h"
+#include "tests/support/registry_test_key.h"
 
 #include <aclapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
-#include "tests/e2e/setup_fixture.h"
+#include "platform/registry_key.h"
+#include "platform/wide_text.h"
+#include "tests/support/unique_handle.h"
 
-namespace quorvex::e2e {
+namespace quorvex::test_support {
 namespace {
+
+std::string ToUtf8(const std::wstring& text) { return TextToUtf8(FromWide(text)); }
 
 // Longest key or value name the registry allows, and its zero.
 constexpr DWORD kNameCapacity = 16384;
 
 enum class KeyOpening { OpenExisting, CreateMissing };
 
+// A key opened or created through the platform's key owner, with the
+// system's answer kept for failure messages.
 class OpenKey {
  public:
-  OpenKey(HKEY root, const std::wstring& path, REGSAM access, KeyOpening opening = KeyOpening::OpenExisting) {
-    status_ = opening == KeyOpening::OpenExisting
-                  ? RegOpenKeyExW(root, path.c_str(), 0, access, &key_)
-                  : RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access, nullptr, &key_, nullptr);
-    if (status_ != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~OpenKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
+  OpenKey(HKEY root, const std::wstring& path, REGSAM access, KeyOpening opening = KeyOpening::OpenExisting)
+      : key_(opening == KeyOpening::OpenExisting ? RegistryKey::Open(root, path.c_str(), access, &status_)
+                                                 : RegistryKey::Create(root, path.c_str(), access, &status_)) {}
 
-  HKEY Get() const { return key_; }
+  HKEY Get() const { return key_.Get(); }
   LSTATUS Status() const { return status_; }
-  explicit operator bool() const { return key_ != nullptr; }
+  explicit operator bool() const { return key_.IsOpen(); }
 
  private:
-  HKEY key_ = nullptr;
-  LSTATUS status_ = ERROR_SUCCESS;
+  LONG status_ = ERROR_SUCCESS;  // before key_, which sets it
+  RegistryKey key_;
 };
 
 std::wstring Joined(const std::wstring& path, std::wstring_view name) {
@@ -44,14 +43,13 @@ std::wstring Joined(const std::wstring& path, std::wstring_view name) {
 
 // The SID of the user the test runs as.
 std::vector<BYTE> CurrentUserSid() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return {};
+  const UniqueHandle token(opened);
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
   std::vector<BYTE> buffer(size);
-  const bool read = size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  CloseHandle(token);
-  if (!read) return {};
+  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return {};
   const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
   std::vector<BYTE> copy(GetLengthSid(sid));
   CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
@@ -59,15 +57,15 @@ std::vector<BYTE> CurrentUserSid() {
 }
 
 void EnablePrivilege(const wchar_t* name) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) return;
+  const UniqueHandle token(opened);
   TOKEN_PRIVILEGES privileges{};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
   if (LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid)) {
-    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
   }
-  CloseHandle(token);
 }
 
 // Full access for the user, with the parent's inherited rules back in force.
@@ -90,11 +88,18 @@ void GrantFullAccess(HKEY key, PSID user) {
 
 TestRegistryKey::TestRegistryKey(HKEY root, std::wstring path, REGSAM view)
     : root_(root), path_(std::move(path)), view_(view) {
-  RemoveRegistryTree(root_, path_, view_);  // left over by a killed earlier run
+  RemoveFromBothViews();  // left over by a killed earlier run
   EXPECT_TRUE(CreateRegistryKey(root_, path_, view_));
 }
 
-TestRegistryKey::~TestRegistryKey() { RemoveRegistryTree(root_, path_, view_); }
+TestRegistryKey::~TestRegistryKey() { RemoveFromBothViews(); }
+
+// A test that writes through the other view (a 32-bit setup, a bitness
+// mode) leaves its keys there; both are this test's.
+void TestRegistryKey::RemoveFromBothViews() const {
+  RemoveRegistryTree(root_, path_, KEY_WOW64_64KEY);
+  RemoveRegistryTree(root_, path_, KEY_WOW64_32KEY);
+}
 
 std::wstring TestRegistryKey::Below(std::wstring_view subKey) const { return Joined(path_, subKey); }
 
@@ -120,6 +125,60 @@ std::wstring TestRegistryKey::Below(std::wstring_view subKey) const { return Joi
                                              const std::wstring& text, DWORD type, REGSAM view) {
   const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
   return SetRegistryValue(root, path, name, type, std::vector<BYTE>(bytes, bytes + (text.size() + 1) * 2), view);
+}
+
+::testing::AssertionResult SetRegistryDword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD number,
+                                            REGSAM view) {
+  std::vector<BYTE> bytes(sizeof number);
+  std::memcpy(bytes.data(), &number, sizeof number);
+  return SetRegistryValue(root, path, name, REG_DWORD, bytes, view);
+}
+
+std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& path, const std::wstring& name,
+                                               REGSAM view) {
+  const OpenKey key(root, path, KEY_QUERY_VALUE | view);
+  if (!key) return std::nullopt;
+  RegistryValue value;
+  for (;;) {
+    DWORD size = static_cast<DWORD>(value.data.size());
+    const LSTATUS status =
+        RegQueryValueExW(key.Get(), name.c_str(), nullptr, &value.type, value.data.empty() ? nullptr : value.data.data(),
+                         &size);
+    if (status == ERROR_MORE_DATA || (status == ERROR_SUCCESS && value.data.empty() && size > 0)) {
+      value.data.resize(size);
+      continue;
+    }
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    value.data.resize(size);
+    return value;
+  }
+}
+
+std::optional<std::wstring> ReadRegistryString(HKEY root, const std::wstring& path, const std::wstring& name,
+                                               REGSAM view) {
+  const std::optional<RegistryValue> value = ReadRegistryValue(root, path, name, view);
+  if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
+  std::wstring text(value->data.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), value->data.data(), text.size() * sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return text;
+}
+
+std::optional<DWORD> ReadRegistryDword(HKEY root, const std::wstring& path, const std::wstring& name, REGSAM view) {
+  const std::optional<RegistryValue> value = ReadRegistryValue(root, path, name, view);
+  if (!value || value->type != REG_DWORD || value->data.size() != sizeof(DWORD)) return std::nullopt;
+  DWORD number = 0;
+  std::memcpy(&number, value->data.data(), sizeof number);
+  return number;
+}
+
+bool RegistryKeyExists(HKEY root, const std::wstring& path, REGSAM view) {
+  return OpenKey(root, path, KEY_QUERY_VALUE | view).Status() == ERROR_SUCCESS;
+}
+
+bool RegistryValueExists(HKEY root, const std::wstring& path, const std::wstring& name, REGSAM view) {
+  const OpenKey key(root, path, KEY_QUERY_VALUE | view);
+  return key && RegQueryValueExW(key.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 namespace {
@@ -175,16 +234,33 @@ LSTATUS OpenRegistryKeyStatus(HKEY root, const std::wstring& path, REGSAM access
   return OpenKey(root, path, access | view).Status();
 }
 
-::testing::AssertionResult DenyRegistryAccess(HKEY root, const std::wstring& path, REGSAM view) {
+::testing::AssertionResult RestrictRegistryAccess(HKEY root, const std::wstring& path, REGSAM allowed, REGSAM view) {
   ACL empty{};
-  if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) {
-    return ::testing::AssertionFailure() << "InitializeAcl failed: " << GetLastError();
+  PACL rules = &empty;
+  PACL built = nullptr;
+  std::vector<BYTE> user = CurrentUserSid();
+  if (allowed == 0) {
+    if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) {
+      return ::testing::AssertionFailure() << "InitializeAcl failed: " << GetLastError();
+    }
+  } else {
+    EXPLICIT_ACCESS_W entry{};
+    entry.grfAccessPermissions = allowed;
+    entry.grfAccessMode = SET_ACCESS;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    entry.Trustee.ptstrName = static_cast<LPWSTR>(static_cast<void*>(user.data()));
+    if (user.empty() || SetEntriesInAclW(1, &entry, nullptr, &built) != ERROR_SUCCESS) {
+      return ::testing::AssertionFailure() << "cannot build the access rules for " << ToUtf8(path);
+    }
+    rules = built;
   }
   const OpenKey key(root, path, WRITE_DAC | view);
-  if (!key) return ::testing::AssertionFailure() << "cannot open " << ToUtf8(path) << " to lock it: " << key.Status();
-  const DWORD status = SetSecurityInfo(key.Get(), SE_REGISTRY_KEY,
-                                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                       nullptr, &empty, nullptr);
+  const DWORD status = key ? SetSecurityInfo(key.Get(), SE_REGISTRY_KEY,
+                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                             nullptr, nullptr, rules, nullptr)
+                           : static_cast<DWORD>(key.Status());
+  if (built != nullptr) LocalFree(built);
   if (status != ERROR_SUCCESS) return ::testing::AssertionFailure() << "cannot lock " << ToUtf8(path) << ": " << status;
   return ::testing::AssertionSuccess();
 }
@@ -225,4 +301,4 @@ void RemoveRegistryTree(HKEY root, const std::wstring& path, REGSAM view) {
   RegDeleteKeyExW(root, path.c_str(), view, 0);
 }
 
-}  // namespace quorvex::e2e
+}  // namespace quorvex::test_support
