@@ -9,6 +9,7 @@
 
 #include "archive/file_system.h"
 #include "archive/memory_limit.h"
+#include "platform/file_handle.h"
 
 namespace quorvex::archive {
 namespace {
@@ -33,21 +34,6 @@ HMODULE ThisModule() {
                      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
   return module;
 }
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 bool SameContent(const std::wstring& path, const void* bytes, size_t size) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,

@@ -5,6 +5,7 @@
 #include "native/executor_folders_windows.h"
 #include "native/executor_text.h"
 #include "native/executor_windows_support.h"
+#include "platform/file_handle.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
@@ -53,46 +54,30 @@ bool DeleteAnyFile(const Text& path) {
   return DeleteFileW(Wide(path)) != 0 || !PathExists(path);
 }
 
-// Owns a file handle for the copy loop.
-class OpenFile {
- public:
-  explicit OpenFile(HANDLE handle) : handle_(handle) {}
-  ~OpenFile() {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 constexpr DWORD kCopyChunk = 1 << 20;
 
 // Copies source to target in chunks, reporting each chunk's bytes (when
 // the run counts them) and stopping when the progress says so. The
 // target's times are the source's. A target left half-written is deleted.
 uint32_t CopyWithProgress(ExecutorHost& host, const Text& source, const Text& target, bool failIfExists) {
-  const OpenFile input(CreateFileW(Wide(source), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+  const FileHandle input(CreateFileW(Wide(source), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!input.IsOpen()) return GetLastError();
+  if (!input.valid()) return GetLastError();
   uint32_t error = 0;
   {
-    const OpenFile output(CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+    const FileHandle output(CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!output.IsOpen()) return GetLastError();
+    if (!output.valid()) return GetLastError();
     std::vector<char> buffer(kCopyChunk);
     for (;;) {
       DWORD read = 0;
-      if (!ReadFile(input.Get(), buffer.data(), kCopyChunk, &read, nullptr)) {
+      if (!ReadFile(input.get(), buffer.data(), kCopyChunk, &read, nullptr)) {
         error = GetLastError();
         break;
       }
       if (read == 0) break;
       DWORD written = 0;
-      if (!WriteFile(output.Get(), buffer.data(), read, &written, nullptr) || written != read) {
+      if (!WriteFile(output.get(), buffer.data(), read, &written, nullptr) || written != read) {
         error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
         break;
       }
@@ -103,7 +88,7 @@ uint32_t CopyWithProgress(ExecutorHost& host, const Text& source, const Text& ta
     }
     if (error == 0) {
       FILETIME created{}, accessed{}, modified{};
-      if (GetFileTime(input.Get(), &created, &accessed, &modified)) SetFileTime(output.Get(), &created, &accessed, &modified);
+      if (GetFileTime(input.get(), &created, &accessed, &modified)) SetFileTime(output.get(), &created, &accessed, &modified);
     }
   }
   if (error != 0) DeleteFileW(Wide(target));

@@ -6,26 +6,11 @@
 
 #include <algorithm>
 
+#include "platform/file_handle.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
-
-// A file handle closed on every way out.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Handle() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 Text WithoutTrailingBackslash(TextView folder) {
   Text path(folder);
@@ -60,12 +45,12 @@ bool WindowsNativeLogFiles::FileExists(TextView path) {
 std::optional<std::string> WindowsNativeLogFiles::ReadFile(TextView path) {
   FileHandle file(CreateFileW(Wide(Text(path)), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return std::nullopt;
+  if (!file.valid()) return std::nullopt;
   std::string content;
   char buffer[65536];
   DWORD read = 0;
   for (;;) {
-    if (!::ReadFile(file.Handle(), buffer, sizeof buffer, &read, nullptr)) return std::nullopt;
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return std::nullopt;
     if (read == 0) break;
     content.append(buffer, read);
   }
@@ -75,15 +60,15 @@ std::optional<std::string> WindowsNativeLogFiles::ReadFile(TextView path) {
 bool WindowsNativeLogFiles::AppendDurably(TextView path, std::string_view bytes) {
   FileHandle file(CreateFileW(Wide(Text(path)), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return false;
+  if (!file.valid()) return false;
   size_t written = 0;
   while (written < bytes.size()) {
     DWORD chunk = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
-    if (!WriteFile(file.Handle(), bytes.data() + written, wanted, &chunk, nullptr) || chunk == 0) return false;
+    if (!WriteFile(file.get(), bytes.data() + written, wanted, &chunk, nullptr) || chunk == 0) return false;
     written += chunk;
   }
-  return FlushFileBuffers(file.Handle()) != FALSE;
+  return FlushFileBuffers(file.get()) != FALSE;
 }
 
 bool WindowsNativeLogFiles::DeleteFile(TextView path) {

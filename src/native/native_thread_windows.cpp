@@ -101,15 +101,9 @@ void TNativeThread::Execute() {
 
 void TNativeThread::RunRecord() {
   WriteLogLine(u"      <NATIVE INSTALL>");
-  try {
+  RunGuarded([&] {
     if (!ExecuteAction(setup_.record.command, setup_.record.Fields(), setup_.record.bitness)) runResult_ = 0;
-  } catch (const MissingExecutor& missing) {
-    runResult_ = -1;
-    errorText_ = missing.Message();
-  } catch (...) {
-    runResult_ = -1;
-    errorText_ = kGeneralFailure;
-  }
+  });
   WriteLogLine(u"      </NATIVE INSTALL>");
 }
 
@@ -120,7 +114,7 @@ void TNativeThread::RunDelayedInstall() {
   const uint64_t savedMaximum = state_.progressMaximum;
   state_.progressMaximum = ActionPlan().PlannedWeight();
   bool closing = true;
-  try {
+  RunGuarded([&] {
     for (const ActionRecord& record : ActionPlan().Records()) {
       if (!ExecuteAction(record.command, record.Fields(), record.bitness)) {
         runResult_ = 0;
@@ -128,13 +122,7 @@ void TNativeThread::RunDelayedInstall() {
         break;
       }
     }
-  } catch (const MissingExecutor& missing) {
-    runResult_ = -1;
-    errorText_ = missing.Message();
-  } catch (...) {
-    runResult_ = -1;
-    errorText_ = kGeneralFailure;
-  }
+  });
   if (closing) WriteLogLine(u"      </NATIVE DELAYEDINSTALL>");
   engine_.bitnessView.mode = savedBitness;
   state_.progressMaximum = savedMaximum;
@@ -144,12 +132,9 @@ void TNativeThread::RunReplay(bool uninstall) {
   const Text name = uninstall ? u"UNINSTALL" : u"ROLLBACK";
   rollingBack_ = !uninstall;
   WriteLogLine(u"      <NATIVE " + name + u">");
-  try {
+  RunGuarded([&] {
     runResult_ = log_.ProcessNativeLog(uninstall ? ReplayScope::Everything : ReplayScope::CurrentRun, *this);
-  } catch (...) {
-    runResult_ = -1;
-    errorText_ = kGeneralFailure;
-  }
+  });
   WriteLogLine(u"      </NATIVE " + name + u">");
   // A rollback always reports success: what it could not take back is in
   // the execution log.
@@ -157,6 +142,19 @@ void TNativeThread::RunReplay(bool uninstall) {
     runResult_ = 1;
     errorText_.clear();
   }
+}
+
+bool TNativeThread::RunGuarded(const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (const MissingExecutor& missing) {
+    errorText_ = missing.Message();
+  } catch (...) {
+    errorText_ = kGeneralFailure;
+  }
+  runResult_ = -1;
+  return false;
 }
 
 bool TNativeThread::ExecuteAction(TextView command, const std::vector<Text>& fields, BitnessMode bitness) {

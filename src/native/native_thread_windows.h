@@ -82,6 +82,9 @@ class TNativeThread final : public WorkerThread, private ExecutorHost, private U
   void RunRecord();
   void RunDelayedInstall();
   void RunReplay(bool uninstall);
+  // Runs body; an unexpected failure inside it makes the run result -1
+  // with its reason as the error text. False when body failed so.
+  bool RunGuarded(const std::function<void()>& body);
   bool ExecuteAction(TextView command, const std::vector<Text>& fields, BitnessMode bitness);
 
   // ExecutorHost
