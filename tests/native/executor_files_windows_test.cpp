@@ -10,6 +10,9 @@
 #include "executor_machine_support.h"
 #include "native/payload_files.h"
 #include "tests/commands/pending_renames_guard.h"
+#include "tests/support/machine_snapshot.h"
+#include "tests/support/registry_test_key.h"
+#include "tests/support/saved_registry_value.h"
 #include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
@@ -56,6 +59,12 @@ class InstallFilesTest : public ::testing::Test {
   }
 
   Text Target(TextView name) const { return target_.PathText() + u"app\\" + Text(name); }
+  // Every folder and file below the target with its attributes and content.
+  test_support::MachineSnapshot TargetSnapshot() const {
+    test_support::SnapshotScope scope;
+    scope.AddFolderTree(target_.Path());
+    return test_support::MachineSnapshot::Capture(scope);
+  }
 
   test_support::TemporaryFolder source_{L"QuorvexInstallSource"};
   test_support::TemporaryFolder target_{L"QuorvexInstallTarget"};
@@ -66,7 +75,7 @@ class InstallFilesTest : public ::testing::Test {
 };
 
 TEST_F(InstallFilesTest, CopiesTheGroupAndRollbackLeavesTheMachineAsItWas) {
-  const FolderSnapshot before = TakeFolderSnapshot(target_.PathText());
+  const test_support::MachineSnapshot before = TargetSnapshot();
   ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "new a");
   EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), std::string(100000, 'b'));
@@ -79,14 +88,14 @@ TEST_F(InstallFilesTest, CopiesTheGroupAndRollbackLeavesTheMachineAsItWas) {
   EXPECT_EQ(host_.undo[2].action, UndoAction(DeleteFile{Target(u"b.dat")}));
 
   EXPECT_EQ(host_.UndoAll(), std::vector<UndoOutcome>(3, UndoOutcome::Done));
-  EXPECT_EQ(TakeFolderSnapshot(target_.PathText()), before);
+  EXPECT_TRUE(test_support::SameMachineState(before, TargetSnapshot()));
 }
 
 TEST_F(InstallFilesTest, AReplacedFileComesBackByteForByteOnRollbackAndGoesOnUninstall) {
   CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "old a, the user's");
   SetFileAttributesW(Wide(Target(u"a.txt")), FILE_ATTRIBUTE_READONLY);
-  const FolderSnapshot before = TakeFolderSnapshot(target_.PathText());
+  const test_support::MachineSnapshot before = TargetSnapshot();
 
   ASSERT_TRUE(host_.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
   EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "new a");
@@ -97,7 +106,7 @@ TEST_F(InstallFilesTest, AReplacedFileComesBackByteForByteOnRollbackAndGoesOnUni
   EXPECT_EQ(ReadFileBytes(restore->keptCopy), "old a, the user's");
 
   EXPECT_EQ(host_.UndoAll(false), std::vector<UndoOutcome>(2, UndoOutcome::Done));
-  EXPECT_EQ(TakeFolderSnapshot(target_.PathText()), before);
+  EXPECT_TRUE(test_support::SameMachineState(before, TargetSnapshot()));
 
   // Installed again and uninstalled: the file and its kept copy both go.
   MachineHost again;
@@ -179,22 +188,14 @@ TEST_F(InstallFilesTest, OnlyIfAbsentAndStopIfNotInstalled) {
 
 TEST_F(InstallFilesTest, SharedFilesAreCountedAndUninstallLowersTheCounter) {
   const Text counterKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
-  auto counter = [&](const Text& file) -> std::optional<DWORD> {
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, Wide(counterKey), Wide(file), RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6464KEY,
-                     nullptr, &value, &size) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    return value;
+  auto counter = [&](const Text& file) {
+    return test_support::ReadRegistryDword(HKEY_LOCAL_MACHINE, WideCopy(counterKey), WideCopy(file), KEY_WOW64_64KEY);
   };
-  auto removeCounters = [&] {
-    const RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, Wide(counterKey), KEY_SET_VALUE | KEY_WOW64_64KEY);
-    if (!key) return;
-    RegDeleteValueW(key.Get(), Wide(Target(u"a.txt")));
-    RegDeleteValueW(key.Get(), Wide(Target(u"b.dat")));
-  };
-  removeCounters();
+  // No counter for either file while the test runs, and none left after it.
+  const test_support::RegistryValueOverride noCounterA(HKEY_LOCAL_MACHINE, WideCopy(counterKey), KEY_WOW64_64KEY,
+                                                       WideCopy(Target(u"a.txt")), std::nullopt);
+  const test_support::RegistryValueOverride noCounterB(HKEY_LOCAL_MACHINE, WideCopy(counterKey), KEY_WOW64_64KEY,
+                                                       WideCopy(Target(u"b.dat")), std::nullopt);
   CreateDirectoryW(Wide(target_.PathText() + u"app"), nullptr);
   WriteFileBytes(Target(u"a.txt"), "was there");
   InstallFlags flags;
@@ -211,7 +212,6 @@ TEST_F(InstallFilesTest, SharedFilesAreCountedAndUninstallLowersTheCounter) {
   EXPECT_TRUE(Exists(Target(u"a.txt")));
   EXPECT_EQ(counter(Target(u"b.dat")), std::nullopt);
   EXPECT_FALSE(Exists(Target(u"b.dat")));
-  removeCounters();
 }
 
 TEST_F(InstallFilesTest, AttributesAndPermanentFiles) {

@@ -9,35 +9,27 @@
 #include "executor_machine_support.h"
 #include "native/executor_registry_windows.h"
 #include "native/executor_text.h"
+#include "tests/support/machine_snapshot.h"
+#include "tests/support/registry_test_key.h"
 
 namespace quorvex::testing {
 namespace {
 
-struct Value {
-  DWORD type = 0;
-  std::vector<uint8_t> data;
-  bool operator==(const Value&) const = default;
-};
+using Value = test_support::RegistryValue;
 
 std::optional<Value> ReadValue(HKEY root, const Text& key, TextView name, REGSAM view) {
-  const RegistryKey opened = RegistryKey::Open(root, Wide(key), KEY_QUERY_VALUE | view);
-  if (!opened) return std::nullopt;
-  const std::wstring valueName = WideCopy(name);
-  Value value;
-  DWORD size = 0;
-  if (RegQueryValueExW(opened.Get(), valueName.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  value.data.resize(size);
-  RegQueryValueExW(opened.Get(), valueName.c_str(), nullptr, &value.type, value.data.data(), &size);
-  return value;
+  return test_support::ReadRegistryValue(root, WideCopy(key), WideCopy(name), view);
 }
 
 void WriteValue(HKEY root, const Text& key, TextView name, DWORD type, const std::vector<uint8_t>& data,
                 REGSAM view) {
-  const RegistryKey created = RegistryKey::Create(root, Wide(key), KEY_SET_VALUE | view);
-  ASSERT_TRUE(created);
-  RegSetValueExW(created.Get(), WideCopy(name).c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
+  ASSERT_TRUE(test_support::SetRegistryValue(root, WideCopy(key), WideCopy(name), type, data, view));
+}
+
+// A key below Software\QuorvexTests named after the test, removed in both
+// views before and after.
+test_support::TestRegistryKey TestKey(HKEY root, const wchar_t* name) {
+  return test_support::TestRegistryKey(root, std::wstring(L"Software\\QuorvexTests\\") + name);
 }
 
 std::vector<Text> Block(TextView permanent, TextView root, const Text& key, TextView name, TextView data,
@@ -51,7 +43,8 @@ std::vector<uint8_t> Dword(uint32_t value) {
 }
 
 TEST(WriteRegistryExecutor, WritesEveryTypeAsItsRegistryType) {
-  const TestRegistryKey key(HKEY_CURRENT_USER, L"WriteRegistryTypes");
+  const auto testKey = TestKey(HKEY_CURRENT_USER, L"WriteRegistryTypes");
+  const Text path = KeyPathText(testKey);
   struct Case {
     const char16_t* type;
     const char16_t* data;
@@ -75,8 +68,8 @@ TEST(WriteRegistryExecutor, WritesEveryTypeAsItsRegistryType) {
     SCOPED_TRACE(TextToUtf8(Text(c.type) + u" " + c.data));
     MachineHost host;
     const Text name = u"Value" + IntToText(index++);
-    EXPECT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Path(), name, c.data, c.type)));
-    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key.Path(), name, KEY_WOW64_64KEY), c.expected);
+    EXPECT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", path, name, c.data, c.type)));
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, path, name, KEY_WOW64_64KEY), c.expected);
     EXPECT_TRUE(host.errorPrompts.empty());
     // The undo element stays only for a value that was written.
     EXPECT_EQ(host.undo.size(), c.expected ? 1u : 0u);
@@ -84,50 +77,53 @@ TEST(WriteRegistryExecutor, WritesEveryTypeAsItsRegistryType) {
 }
 
 TEST(WriteRegistryExecutor, ProgressAndLogLineNameTheValue) {
-  const TestRegistryKey key(HKEY_CURRENT_USER, L"WriteRegistryTexts");
+  const auto testKey = TestKey(HKEY_CURRENT_USER, L"WriteRegistryTexts");
+  const Text path = KeyPathText(testKey);
   MachineHost host;
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Path(), u"Name", u"data", u"STRING")));
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", path, u"Name", u"data", u"STRING")));
   ASSERT_EQ(host.progress.size(), 1u);
-  EXPECT_EQ(host.progress[0].text, u"HKEY_CURRENT_USER\\" + key.Path() + u"\\Name\\data");
+  EXPECT_EQ(host.progress[0].text, u"HKEY_CURRENT_USER\\" + path + u"\\Name\\data");
   EXPECT_EQ(host.progress[0].units, 512u);
   EXPECT_EQ(host.logLines, (std::vector<Text>{u"        <Write Registry>",
-                                              u"        < HKEY_CURRENT_USER\\" + key.Path() + u"\\Namedata >",
+                                              u"        < HKEY_CURRENT_USER\\" + path + u"\\Namedata >",
                                               u"        </Write Registry>"}));
 }
 
 TEST(WriteRegistryExecutor, AppendAndPrependExtendAMultiStringAndReplaceAnythingElse) {
-  const TestRegistryKey key(HKEY_CURRENT_USER, L"WriteRegistryAppend");
+  const auto testKey = TestKey(HKEY_CURRENT_USER, L"WriteRegistryAppend");
+  const Text path = KeyPathText(testKey);
   const REGSAM view = KEY_WOW64_64KEY;
-  WriteValue(HKEY_CURRENT_USER, key.Path(), u"Multi", REG_MULTI_SZ, MultiStringBytes({u"a", u"b"}), view);
-  WriteValue(HKEY_CURRENT_USER, key.Path(), u"Plain", REG_SZ, StringValueBytes(u"old"), view);
+  WriteValue(HKEY_CURRENT_USER, path, u"Multi", REG_MULTI_SZ, MultiStringBytes({u"a", u"b"}), view);
+  WriteValue(HKEY_CURRENT_USER, path, u"Plain", REG_SZ, StringValueBytes(u"old"), view);
   MachineHost host;
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Path(), u"Multi", u"c", u"APPEND")));
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Path(), u"Multi", u"first", u"PREPEND")));
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Path(), u"Plain", u"new", u"APPEND")));
-  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key.Path(), u"Multi", view),
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", path, u"Multi", u"c", u"APPEND")));
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", path, u"Multi", u"first", u"PREPEND")));
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", path, u"Plain", u"new", u"APPEND")));
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, path, u"Multi", view),
             (Value{REG_MULTI_SZ, MultiStringBytes({u"first", u"a", u"b", u"c"})}));
-  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key.Path(), u"Plain", view),
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, path, u"Plain", view),
             (Value{REG_MULTI_SZ, MultiStringBytes({u"new"})}));
 
   // Undoing the three writes puts both values back as they were.
   host.UndoAll();
-  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key.Path(), u"Multi", view),
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, path, u"Multi", view),
             (Value{REG_MULTI_SZ, MultiStringBytes({u"a", u"b"})}));
-  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key.Path(), u"Plain", view), (Value{REG_SZ, StringValueBytes(u"old")}));
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, path, u"Plain", view), (Value{REG_SZ, StringValueBytes(u"old")}));
 }
 
 TEST(WriteRegistryExecutor, NonIntegerDataFailsWithCode1700) {
-  const TestRegistryKey key(HKEY_CURRENT_USER, L"WriteRegistryInteger");
+  const auto testKey = TestKey(HKEY_CURRENT_USER, L"WriteRegistryInteger");
+  const Text path = KeyPathText(testKey);
   for (ErrorAnswer answer : {ErrorAnswer::Continue, ErrorAnswer::Abort}) {
     MachineHost host;
     host.ScriptErrors({{answer, nullptr}});
-    const bool result = host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Path(), u"Number", u"12a", u"INTEGER"));
+    const bool result = host.Run(u"Write Registry", Block(u"FALSE", u"1", path, u"Number", u"12a", u"INTEGER"));
     EXPECT_EQ(result, answer == ErrorAnswer::Continue);
     ASSERT_EQ(host.errorPrompts.size(), 1u);
     EXPECT_EQ(host.errorPrompts[0].code, 1700u);
-    EXPECT_NE(host.errorPrompts[0].message.find(u"\r\rHKEY_CURRENT_USER\\" + key.Path() + u"\\Number\\12a"),
+    EXPECT_NE(host.errorPrompts[0].message.find(u"\r\rHKEY_CURRENT_USER\\" + path + u"\\Number\\12a"),
               Text::npos);
-    EXPECT_FALSE(ReadValue(HKEY_CURRENT_USER, key.Path(), u"Number", KEY_WOW64_64KEY));
+    EXPECT_FALSE(ReadValue(HKEY_CURRENT_USER, path, u"Number", KEY_WOW64_64KEY));
     if (answer == ErrorAnswer::Continue) {
       EXPECT_TRUE(host.undo.empty());
     }
@@ -135,7 +131,8 @@ TEST(WriteRegistryExecutor, NonIntegerDataFailsWithCode1700) {
 }
 
 TEST(WriteRegistryExecutor, TheRecordsBitnessSelectsTheRegistryView) {
-  const TestRegistryKey key(HKEY_LOCAL_MACHINE, L"WriteRegistryViews");
+  const auto testKey = TestKey(HKEY_LOCAL_MACHINE, L"WriteRegistryViews");
+  const Text path = KeyPathText(testKey);
   struct Case {
     BitnessMode mode;
     REGSAM written;
@@ -145,46 +142,55 @@ TEST(WriteRegistryExecutor, TheRecordsBitnessSelectsTheRegistryView) {
                         Case{BitnessMode::X64, KEY_WOW64_64KEY, KEY_WOW64_32KEY}}) {
     MachineHost host(c.mode);
     const Text name = c.mode == BitnessMode::Win32 ? u"Win32" : u"x64";
-    ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"2", key.Path(), name, u"v", u"STRING")));
-    EXPECT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, key.Path(), name, c.written));
-    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, key.Path(), name, c.other));
+    ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"2", path, name, u"v", u"STRING")));
+    EXPECT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, path, name, c.written));
+    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, path, name, c.other));
     ASSERT_EQ(host.undo.size(), 1u);
     EXPECT_EQ(host.undo[0].bitness, c.mode);
     host.UndoAll();
-    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, key.Path(), name, c.written));
+    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, path, name, c.written));
   }
 }
 
 TEST(WriteRegistryExecutor, UndoRemovesWhatWasCreatedAndRestoresWhatWasReplaced) {
-  const TestRegistryKey key(HKEY_CURRENT_USER, L"WriteRegistryUndo");
+  const auto testKey = TestKey(HKEY_CURRENT_USER, L"WriteRegistryUndo");
+  const Text path = KeyPathText(testKey);
+  const Text kept = KeyPathText(testKey, u"Kept");
+  const Text created = KeyPathText(testKey, u"A\\B");
+  const Text permanent = KeyPathText(testKey, u"Perm");
   const REGSAM view = KEY_WOW64_64KEY;
-  WriteValue(HKEY_CURRENT_USER, key.Path(), u"Existing", REG_DWORD, Dword(7), view);
-  WriteValue(HKEY_CURRENT_USER, key.Sub(u"Kept"), u"Other", REG_SZ, StringValueBytes(u"user data"), view);
-  const RegistrySnapshot before = TakeRegistrySnapshot(HKEY_CURRENT_USER, key.Path(), view);
+  WriteValue(HKEY_CURRENT_USER, path, u"Existing", REG_DWORD, Dword(7), view);
+  WriteValue(HKEY_CURRENT_USER, kept, u"Other", REG_SZ, StringValueBytes(u"user data"), view);
+  test_support::SnapshotScope scope;
+  scope.AddRegistryTree(HKEY_CURRENT_USER, testKey.Path(), test_support::RegistryViews::Only64);
+  const test_support::MachineSnapshot before = test_support::MachineSnapshot::Capture(scope);
 
   MachineHost host;
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Path(), u"Existing", u"new", u"STRING")));
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Sub(u"A\\B"), u"New", u"1", u"INTEGER")));
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", key.Sub(u"Kept"), u"Mine", u"m", u"STRING")));
-  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"TRUE", u"1", key.Sub(u"Perm"), u"Stays", u"p", u"STRING")));
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", path, u"Existing", u"new", u"STRING")));
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", created, u"New", u"1", u"INTEGER")));
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1", kept, u"Mine", u"m", u"STRING")));
+  ASSERT_TRUE(host.Run(u"Write Registry", Block(u"TRUE", u"1", permanent, u"Stays", u"p", u"STRING")));
 
   ASSERT_EQ(host.undo.size(), 3u);  // the permanent value logs nothing
   EXPECT_EQ(host.undo[0].action,
-            UndoAction(RestoreRegistryValue{RegistryRoot::CurrentUser, u"", key.Path(), u"Existing", REG_DWORD, Dword(7)}));
-  EXPECT_EQ(host.undo[1].action, UndoAction(DeleteRegistryValue{RegistryRoot::CurrentUser, u"", key.Sub(u"A\\B"), u"New",
-                                                                {key.Sub(u"A\\B"), key.Sub(u"A")}}));
+            UndoAction(RestoreRegistryValue{RegistryRoot::CurrentUser, u"", path, u"Existing", REG_DWORD, Dword(7)}));
+  EXPECT_EQ(host.undo[1].action, UndoAction(DeleteRegistryValue{RegistryRoot::CurrentUser, u"", created, u"New",
+                                                                {created, KeyPathText(testKey, u"A")}}));
   EXPECT_EQ(host.undo[1].weight, 512u * 3);
-  EXPECT_EQ(host.undo[2].action,
-            UndoAction(DeleteRegistryValue{RegistryRoot::CurrentUser, u"", key.Sub(u"Kept"), u"Mine", {}}));
+  EXPECT_EQ(host.undo[2].action, UndoAction(DeleteRegistryValue{RegistryRoot::CurrentUser, u"", kept, u"Mine", {}}));
 
   host.logLines.clear();
   EXPECT_EQ(host.UndoAll(), std::vector<UndoOutcome>(3, UndoOutcome::Done));
-  RegistrySnapshot after = TakeRegistrySnapshot(HKEY_CURRENT_USER, key.Path(), view);
   // Only the permanent value and its key are left beside what was there.
-  EXPECT_EQ(after.erase(WideCopy(key.Sub(u"Perm"))), 1u);
-  EXPECT_EQ(after.erase(WideCopy(key.Sub(u"Perm")) + L"|Stays"), 1u);
-  EXPECT_EQ(after, before);
-  EXPECT_TRUE(host.Logged(u"          < HKEY_CURRENT_USER\\" + key.Sub(u"A") + u" >"));
+  const test_support::SnapshotDifference difference =
+      test_support::Compare(before, test_support::MachineSnapshot::Capture(scope));
+  std::vector<std::string> added;
+  for (const test_support::SnapshotChange& change : difference.added) added.push_back(change.location);
+  const std::string permanentKey = "HKCU(64)\\" + TextToUtf8(permanent) + "\\";
+  EXPECT_EQ(added, (std::vector<std::string>{permanentKey, permanentKey + ":Stays"})) << difference.Describe();
+  EXPECT_TRUE(difference.removed.empty() && difference.changed.empty()) << difference.Describe();
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, permanent, u"Stays", view), (Value{REG_SZ, StringValueBytes(u"p")}));
+  EXPECT_TRUE(host.Logged(u"          < HKEY_CURRENT_USER\\" + KeyPathText(testKey, u"A") + u" >"));
 
   // A second replay finds everything gone or in place: no failure, no line
   // for what is already gone.
@@ -195,12 +201,13 @@ TEST(WriteRegistryExecutor, UndoRemovesWhatWasCreatedAndRestoresWhatWasReplaced)
 }
 
 TEST(WriteRegistryExecutor, RemoteComputerIsUsedOnlyWithLocalMachineAndUsers) {
-  const TestRegistryKey key(HKEY_CURRENT_USER, L"WriteRegistryRemote");
+  const auto testKey = TestKey(HKEY_CURRENT_USER, L"WriteRegistryRemote");
+  const Text path = KeyPathText(testKey);
   {
     // HKEY_CURRENT_USER ignores the computer part.
     MachineHost host;
-    ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1|NOSUCHHOST", key.Path(), u"V", u"x", u"STRING")));
-    EXPECT_TRUE(ReadValue(HKEY_CURRENT_USER, key.Path(), u"V", KEY_WOW64_64KEY));
+    ASSERT_TRUE(host.Run(u"Write Registry", Block(u"FALSE", u"1|NOSUCHHOST", path, u"V", u"x", u"STRING")));
+    EXPECT_TRUE(ReadValue(HKEY_CURRENT_USER, path, u"V", KEY_WOW64_64KEY));
     ASSERT_EQ(host.undo.size(), 1u);
     EXPECT_EQ(std::get<DeleteRegistryValue>(host.undo[0].action).computer, u"");
   }
@@ -216,12 +223,13 @@ TEST(WriteRegistryExecutor, RemoteComputerIsUsedOnlyWithLocalMachineAndUsers) {
 }
 
 TEST(WriteRegistryExecutor, WriteRegistryStepRunsANestedRecord) {
-  const TestRegistryKey key(HKEY_CURRENT_USER, L"WriteRegistryStep");
+  const auto testKey = TestKey(HKEY_CURRENT_USER, L"WriteRegistryStep");
+  const Text path = KeyPathText(testKey);
   MachineHost host;
-  ASSERT_TRUE(WriteRegistryStep(host, u"1", key.Path(), false, u"", u"default", u"STRING"));
+  ASSERT_TRUE(WriteRegistryStep(host, u"1", path, false, u"", u"default", u"STRING"));
   ASSERT_EQ(host.nested.size(), 1u);
-  EXPECT_EQ(host.nested[0].second, Block(u"FALSE", u"1", key.Path(), u"", u"default", u"STRING"));
-  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, key.Path(), u"", KEY_WOW64_64KEY),
+  EXPECT_EQ(host.nested[0].second, Block(u"FALSE", u"1", path, u"", u"default", u"STRING"));
+  EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, path, u"", KEY_WOW64_64KEY),
             (Value{REG_SZ, StringValueBytes(u"default")}));
 }
 

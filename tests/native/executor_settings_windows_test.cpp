@@ -7,6 +7,8 @@
 
 #include "executor_machine_support.h"
 #include "native/executor_settings_windows.h"
+#include "tests/support/registry_test_key.h"
+#include "tests/support/saved_registry_value.h"
 #include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
@@ -67,33 +69,32 @@ TEST(EditIniFileExecutor, UninstallOfAListItemKeepsWhatOthersAddedSince) {
   EXPECT_EQ(ReadIniValue(file, u"S", u"Plugins"), Text(u"later, base"));
 }
 
+// A variable of the user's environment, missing while the test runs and put
+// back as it was when the owner goes, however the test ends.
 class EnvironmentVariable {
  public:
-  explicit EnvironmentVariable(const wchar_t* name) : name_(name) { Remove(); }
-  ~EnvironmentVariable() { Remove(); }
+  explicit EnvironmentVariable(const wchar_t* name)
+      : name_(name), missing_(HKEY_CURRENT_USER, kKey, 0, name_, std::nullopt) {}
   Text Name() const { return FromWide(name_); }
   std::optional<std::pair<DWORD, Text>> Read() const {
-    const RegistryKey key = RegistryKey::Open(HKEY_CURRENT_USER, L"Environment", KEY_QUERY_VALUE);
-    wchar_t buffer[1024] = {};
-    DWORD size = sizeof buffer;
-    DWORD type = 0;
-    if (!key || RegQueryValueExW(key.Get(), name_, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != 0) {
-      return std::nullopt;
-    }
-    return std::make_pair(type, FromWide(buffer));
+    const std::optional<test_support::RegistryValue> value =
+        test_support::ReadRegistryValue(HKEY_CURRENT_USER, kKey, name_);
+    const std::optional<std::wstring> text = test_support::ReadRegistryString(HKEY_CURRENT_USER, kKey, name_);
+    if (!value || !text) return std::nullopt;
+    return std::make_pair(value->type, FromWide(*text));
   }
-  void Write(DWORD type, const wchar_t* text) const {
-    const RegistryKey key = RegistryKey::Open(HKEY_CURRENT_USER, L"Environment", KEY_SET_VALUE);
-    RegSetValueExW(key.Get(), name_, 0, type, reinterpret_cast<const BYTE*>(text),
-                   static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+  void Write(DWORD type, const std::wstring& text) const {
+    EXPECT_TRUE(test_support::SetRegistryString(HKEY_CURRENT_USER, kKey, name_, text, type));
+  }
+  void Remove() const {
+    const RegistryKey key = RegistryKey::Open(HKEY_CURRENT_USER, kKey, KEY_SET_VALUE);
+    if (key) RegDeleteValueW(key.Get(), name_.c_str());
   }
 
  private:
-  void Remove() const {
-    const RegistryKey key = RegistryKey::Open(HKEY_CURRENT_USER, L"Environment", KEY_SET_VALUE);
-    if (key) RegDeleteValueW(key.Get(), name_);
-  }
-  const wchar_t* name_;
+  static constexpr const wchar_t* kKey = L"Environment";
+  std::wstring name_;
+  test_support::RegistryValueOverride missing_;
 };
 
 TEST(SetEnvironmentExecutor, ActionsAndModes) {
@@ -119,10 +120,9 @@ TEST(SetEnvironmentExecutor, ActionsAndModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.before) {
-      variable.Write(c.before->first, Wide(c.before->second));
+      variable.Write(c.before->first, WideCopy(c.before->second));
     } else {
-      const RegistryKey key = RegistryKey::Open(HKEY_CURRENT_USER, L"Environment", KEY_SET_VALUE);
-      RegDeleteValueW(key.Get(), L"QUORVEX_TEST_PATH");
+      variable.Remove();
     }
     MachineHost host;
     ASSERT_TRUE(host.Run(u"Set Environment", {variable.Name(), u";C:\\B", c.action, c.mode, u"TRUE", u"FALSE"}));

@@ -10,6 +10,8 @@
 #include "engine/comma_text.h"
 #include "executor_machine_support.h"
 #include "platform/com_scope.h"
+#include "tests/support/machine_snapshot.h"
+#include "tests/support/registry_test_key.h"
 #include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
@@ -88,19 +90,19 @@ TEST(CreateShortcutExecutor, AnExistingShortcutComesBackOnRollback) {
 TEST(CreateFileTypeExecutor, WritesTheTypeItsExtensionsAndVerbsAndUndoRemovesThem) {
   const wchar_t* typeName = L"QuorvexTest.Document";
   const wchar_t* extension = L".qvxtestdoc";
-  auto clean = [&] {
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, typeName);
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, typeName);
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, extension);
-  };
-  clean();
-  auto defaultValue = [](const std::wstring& key) -> std::wstring {
-    wchar_t buffer[512] = {};
-    DWORD size = sizeof buffer;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, buffer, &size) != 0) {
-      return L"<missing>";
-    }
-    return buffer;
+  // Both keys are removed from both views however the test ends; the run
+  // must find neither, so they are removed again right after their owners
+  // create them.
+  const test_support::TestRegistryKey typeKey(HKEY_CLASSES_ROOT, typeName);
+  const test_support::TestRegistryKey extensionKey(HKEY_CLASSES_ROOT, extension);
+  for (const test_support::TestRegistryKey* key : {&typeKey, &extensionKey}) {
+    test_support::RemoveRegistryTree(key->Root(), key->Path(), key->View());
+  }
+  test_support::SnapshotScope scope;
+  scope.AddRegistryTree(HKEY_CLASSES_ROOT, typeName).AddRegistryTree(HKEY_CLASSES_ROOT, extension);
+  const test_support::MachineSnapshot before = test_support::MachineSnapshot::Capture(scope);
+  auto defaultValue = [](const std::wstring& key) {
+    return test_support::ReadRegistryString(HKEY_CLASSES_ROOT, key, L"").value_or(L"<missing>");
   };
   const Text verbs = EncodeCommaText({EncodeCommaText({u"open", u"\"%1\"", u"", u"", u""}),
                                       EncodeCommaText({u"print", u"/p \"%1\"", u"[print(\"%1\")]", u"App", u"System"})});
@@ -121,9 +123,8 @@ TEST(CreateFileTypeExecutor, WritesTheTypeItsExtensionsAndVerbsAndUndoRemovesThe
   host.UndoAll();
   EXPECT_EQ(defaultValue(type), L"<missing>");
   EXPECT_EQ(defaultValue(extension), L"<missing>");
-  const RegistryKey left = RegistryKey::Open(HKEY_CLASSES_ROOT, typeName, KEY_READ);
-  EXPECT_FALSE(left);
-  clean();
+  EXPECT_FALSE(test_support::RegistryKeyExists(HKEY_CLASSES_ROOT, typeName));
+  EXPECT_TRUE(test_support::SameMachineState(before, test_support::MachineSnapshot::Capture(scope)));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "engine/comma_text.h"
 #include "engine/execution_log.h"
@@ -19,22 +20,24 @@
 #include "native/native_log_files_windows.h"
 #include "platform/wide_text.h"
 #include "tests/native/recording_support.h"
+#include "tests/support/registry_test_key.h"
 #include "tests/support/temporary_folder.h"
 
 namespace quorvex::testing {
 namespace {
 
-const Text kKeyRoot = u"Software\\QuorvexTests\\NativeApply\\";
-
-Text TestKey() { return kKeyRoot + AsciiText(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+// A key below Software\QuorvexTests named after the test, removed in both
+// views before and after it.
+std::wstring TestKeyPath() {
+  return L"Software\\QuorvexTests\\NativeApply." +
+         WideCopy(AsciiText(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+}
 
 std::optional<Text> ReadValue(const Text& key, const Text& name) {
-  wchar_t data[256] = {};
-  DWORD size = sizeof data;
-  if (RegGetValueW(HKEY_CURRENT_USER, Wide(key), Wide(name), RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return FromWide(data);
+  const std::optional<std::wstring> text =
+      test_support::ReadRegistryString(HKEY_CURRENT_USER, WideCopy(key), WideCopy(name));
+  if (!text) return std::nullopt;
+  return FromWide(*text);
 }
 
 // Answers the prompts from a queue and notes on which thread each was asked.
@@ -71,8 +74,8 @@ class NativeApplyTest : public RecordingTest {
     }
     engine.silent = true;
     engine.services.Provide<NativeApply>(nullptr);
-    key = TestKey();
-    RegDeleteTreeW(HKEY_CURRENT_USER, Wide(key));
+    testKey.emplace(HKEY_CURRENT_USER, TestKeyPath());
+    key = FromWide(testKey->Path());
     executionLogPath = FromWide(folder / L"execution.log");
     ExecutionLog().SetPath(executionLogPath);
 
@@ -105,7 +108,7 @@ class NativeApplyTest : public RecordingTest {
 
   void TearDown() override {
     ExecutionLog().SetPath(u"");
-    RegDeleteTreeW(HKEY_CURRENT_USER, Wide(key));
+    testKey.reset();
     RecordingTest::TearDown();
   }
 
@@ -157,6 +160,7 @@ class NativeApplyTest : public RecordingTest {
 
   test_support::TemporaryFolder folder{L"native-apply"};
   Text executionLogPath;
+  std::optional<test_support::TestRegistryKey> testKey;
   Text key;
   WindowsNativeLogFiles files;
   TNativeLog log{files, [this] { return FromWide(folder / L"cache\\{PRODUCT}"); }, u"{SESSION}"};
