@@ -53,7 +53,7 @@ class MachineHost : public RecordingExecutorHost {
 
 // The engine's text of a test key's path, or of a key below it.
 inline Text KeyPathText(const test_support::TestRegistryKey& key, TextView below = u"") {
-  return FromWide(below.empty() ? key.Path() : key.Below(WideCopy(below)));
+  return FromWide(key.Below(WideCopy(below)));
 }
 
 inline void WriteFileBytes(const Text& path, const std::string& bytes) {

@@ -101,7 +101,9 @@ void TestRegistryKey::RemoveFromBothViews() const {
   RemoveRegistryTree(root_, path_, KEY_WOW64_32KEY);
 }
 
-std::wstring TestRegistryKey::Below(std::wstring_view subKey) const { return Joined(path_, subKey); }
+std::wstring TestRegistryKey::Below(std::wstring_view subKey) const {
+  return subKey.empty() ? path_ : Joined(path_, subKey);
+}
 
 ::testing::AssertionResult CreateRegistryKey(HKEY root, const std::wstring& path, REGSAM view) {
   const OpenKey key(root, path, KEY_ALL_ACCESS | view, KeyOpening::CreateMissing);
