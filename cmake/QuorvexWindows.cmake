@@ -37,3 +37,21 @@ function(quorvex_separate_debug_info target)
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     VERBATIM)
 endfunction()
+
+# Keeps a copy of qvx.lib beside target's program (the engine and the
+# builder load it from their own folder). The copy is its own build step
+# that depends on the library's file, so it is refreshed whenever qvx.lib is
+# rebuilt: a change inside the library relinks nothing that imports it.
+function(quorvex_copy_archive_library_beside target)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(folder ${binary_dir})
+  endif()
+  add_custom_command(OUTPUT ${folder}/qvx.lib
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:qvx_archive> ${folder}/qvx.lib
+    DEPENDS qvx_archive
+    VERBATIM)
+  add_custom_target(${target}_archive_library ALL DEPENDS ${folder}/qvx.lib)
+  add_dependencies(${target} ${target}_archive_library)
+endfunction()

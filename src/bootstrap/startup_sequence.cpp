@@ -324,7 +324,9 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   ScriptPayloadFileTable payloadFiles(image.PayloadFileTable);
   const ProvidedService<PayloadFileTable> payloadFileTable(engine_.services, &payloadFiles);
   ScriptRunner runner(image, StandardCommandTable(), host, engine_);
-  return runner.Run(supportFolder_ + executableBaseName_ + u".msi");
+  const RunOutcome outcome = runner.Run(supportFolder_ + executableBaseName_ + u".msi");
+  nativeApply.EndOfScript();
+  return outcome;
 }
 
 void StartupSequence::RemoveSupportFolderAtEnd() {

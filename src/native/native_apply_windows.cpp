@@ -87,6 +87,14 @@ bool IsRootFolder(TextView folder) {
   return false;
 }
 
+// The copies kept for a rollback are of no use once the run has ended.
+void DeleteKeptCopies(const std::vector<Text>& keptCopies) {
+  for (const Text& copy : keptCopies) {
+    SetFileAttributesW(Wide(copy), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(Wide(copy));
+  }
+}
+
 }  // namespace
 
 PromptButton DialogPrompts::AskError(TextView text) {
@@ -158,11 +166,7 @@ void WindowsNativeApply::CompleteInstallation() {
                                 u"the native log</Trace>");
     return;
   }
-  // The copies kept for a rollback are of no use once the run has ended.
-  for (const Text& copy : *keptCopies) {
-    SetFileAttributesW(Wide(copy), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(Wide(copy));
-  }
+  DeleteKeptCopies(*keptCopies);
 }
 
 void WindowsNativeApply::RemoveNativeLog(TextView base, bool withItsFolder) {
@@ -178,7 +182,21 @@ void WindowsNativeApply::RemoveNativeLog(TextView base, bool withItsFolder) {
   RemoveDirectoryW(Wide(folder));
 }
 
+void WindowsNativeApply::RecoverInterruptedRunsOnce() {
+  if (recoveryDone_) return;
+  recoveryDone_ = true;
+  if (EqualsIgnoreCase(GetVariable(u"NATIVE_ROLLBACK"), u"FALSE")) return;
+  if (log_.FindInterruptedRuns().empty()) return;
+  Spool(NativeJob::Recover, nullptr);
+}
+
+void WindowsNativeApply::EndOfScript() {
+  const std::optional<std::vector<Text>> keptCopies = log_.CompleteRun();
+  if (keptCopies) DeleteKeptCopies(*keptCopies);  // else the run stays open and its kept copies stay too
+}
+
 NativeRunOutcome WindowsNativeApply::Spool(NativeJob job, const ActionRecord* record) {
+  if (job == NativeJob::Record || job == NativeJob::DelayedInstall) RecoverInterruptedRunsOnce();
   const bool rollback = job == NativeJob::Rollback;
   // A rollback after a cancel must itself run to its end.
   const bool restoreCancel = rollback && IsTrue(GetVariable(u"ZARP_IsCancelled"));

@@ -44,11 +44,20 @@ class WindowsNativeApply final : public NativeApply, public CancelRollback {
 
   void RollbackIfEnabled() override;
 
+  // The script has ended without taking back its changes: a run still open
+  // in the log (immediate actions without a closing "Apply Changes") is
+  // marked as ended, so that the next process does not take it for the run
+  // of a killed process and roll it back.
+  void EndOfScript();
+
   // The progress maximum between runs (the payload size).
   uint64_t ProgressMaximum() const { return state_.progressMaximum; }
 
  private:
   NativeRunOutcome Spool(NativeJob job, const ActionRecord* record);
+  // Before this process first changes the machine: runs of a process that
+  // was killed before its run ended are taken back.
+  void RecoverInterruptedRunsOnce();
 
   EngineState& engine_;
   const ScriptImage& image_;
@@ -58,6 +67,7 @@ class WindowsNativeApply final : public NativeApply, public CancelRollback {
   NativePrompts& prompts_;
   NativeRunState state_;
   bool installationCompleted_ = false;
+  bool recoveryDone_ = false;
 };
 
 }  // namespace quorvex

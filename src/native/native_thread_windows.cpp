@@ -94,8 +94,9 @@ void TNativeThread::Execute() {
   switch (setup_.job) {
     case NativeJob::Record: RunRecord(); break;
     case NativeJob::DelayedInstall: RunDelayedInstall(); break;
-    case NativeJob::Uninstall: RunReplay(true); break;
-    case NativeJob::Rollback: RunReplay(false); break;
+    case NativeJob::Uninstall:
+    case NativeJob::Rollback:
+    case NativeJob::Recover: RunReplay(setup_.job); break;
   }
 }
 
@@ -128,13 +129,15 @@ void TNativeThread::RunDelayedInstall() {
   state_.progressMaximum = savedMaximum;
 }
 
-void TNativeThread::RunReplay(bool uninstall) {
-  const Text name = uninstall ? u"UNINSTALL" : u"ROLLBACK";
+void TNativeThread::RunReplay(NativeJob job) {
+  const bool uninstall = job == NativeJob::Uninstall;
+  const Text name = uninstall ? u"UNINSTALL" : job == NativeJob::Rollback ? u"ROLLBACK" : u"RECOVER";
+  const ReplayScope scope = uninstall                     ? ReplayScope::Everything
+                            : job == NativeJob::Rollback ? ReplayScope::CurrentRun
+                                                          : ReplayScope::InterruptedRuns;
   rollingBack_ = !uninstall;
   WriteLogLine(u"      <NATIVE " + name + u">");
-  RunGuarded([&] {
-    runResult_ = log_.ProcessNativeLog(uninstall ? ReplayScope::Everything : ReplayScope::CurrentRun, *this);
-  });
+  RunGuarded([&] { runResult_ = log_.ProcessNativeLog(scope, *this); });
   WriteLogLine(u"      </NATIVE " + name + u">");
   // A rollback always reports success: what it could not take back is in
   // the execution log.

@@ -52,7 +52,9 @@ class NativePrompts {
   virtual PromptButton AskOverwrite(TextView text) = 0;
 };
 
-enum class NativeJob { Record, DelayedInstall, Uninstall, Rollback };
+// Recover takes back the runs of a process that was killed or crashed
+// before its run ended (the log holds their start and no end).
+enum class NativeJob { Record, DelayedInstall, Uninstall, Rollback, Recover };
 
 struct NativeThreadSetup {
   NativeJob job = NativeJob::Record;
@@ -81,7 +83,7 @@ class TNativeThread final : public WorkerThread, private ExecutorHost, private U
  private:
   void RunRecord();
   void RunDelayedInstall();
-  void RunReplay(bool uninstall);
+  void RunReplay(NativeJob job);
   // Runs body; an unexpected failure inside it makes the run result -1
   // with its reason as the error text. False when body failed so.
   bool RunGuarded(const std::function<void()>& body);

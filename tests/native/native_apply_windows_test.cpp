@@ -240,6 +240,38 @@ TEST_F(NativeApplyTest, ImmediateActionsRunOneByOneAndAnAbortRollsThemBack) {
   EXPECT_EQ(GetVariable(u"ABORTEDONERROR"), u"TRUE");
 }
 
+// A process killed in the middle of its run leaves the run's start in the
+// log and no end; the next process takes that run back before it changes
+// anything itself. A process whose script ended normally keeps its changes.
+TEST_F(NativeApplyTest, TheNextProcessTakesBackTheRunOfAKilledOneButNotOfOneThatEnded) {
+  const auto base = [this] { return FromWide(folder / L"cache\\{PRODUCT}"); };
+  {
+    TNativeLog endedLog(files, base, u"{ENDED}");
+    WindowsNativeApply ended(engine, image, endedLog, Executors());
+    ASSERT_TRUE(ended.RunImmediately(Record(u"Write Registry", {u"Kept", u"k"})));
+    ended.EndOfScript();
+  }
+  {
+    // Killed: neither EndOfScript nor a completed "Apply Changes".
+    TNativeLog killedLog(files, base, u"{KILLED}");
+    WindowsNativeApply killed(engine, image, killedLog, Executors());
+    ASSERT_TRUE(killed.RunImmediately(Record(u"Write Registry", {u"First", u"1"})));
+    ASSERT_TRUE(killed.RunImmediately(Record(u"Write Registry", {u"Second", u"2"})));
+  }
+  ASSERT_EQ(ReadValue(key, u"Second"), Text(u"2"));
+
+  TNativeLog nextLog(files, base, u"{NEXT}");
+  WindowsNativeApply next(engine, image, nextLog, Executors());
+  ASSERT_TRUE(next.RunImmediately(Record(u"Write Registry", {u"Third", u"3"})));
+  EXPECT_EQ(ReadValue(key, u"First"), std::nullopt);
+  EXPECT_EQ(ReadValue(key, u"Second"), std::nullopt);
+  EXPECT_EQ(ReadValue(key, u"Kept"), Text(u"k"));
+  EXPECT_EQ(ReadValue(key, u"Third"), Text(u"3"));
+  EXPECT_TRUE(LogHas(u"      <NATIVE RECOVER>"));
+  // Taken back once: a later run finds nothing more to recover.
+  EXPECT_TRUE(nextLog.FindInterruptedRuns().empty());
+}
+
 TEST_F(NativeApplyTest, TheErrorPolicyAnswersFailedStepsWithoutAsking) {
   struct Case {
     const char16_t* policy;
