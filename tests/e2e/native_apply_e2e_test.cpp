@@ -12,6 +12,7 @@
 
 #include "tests/e2e/script_text.h"
 #include "tests/e2e/setup_fixture.h"
+#include "tests/support/registry_test_key.h"
 
 namespace quorvex::e2e {
 namespace {
@@ -25,20 +26,10 @@ std::wstring TestKey() {
          FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
-bool KeyExists(const std::wstring& key) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-  RegCloseKey(opened);
-  return true;
-}
+bool KeyExists(const std::wstring& key) { return test_support::RegistryKeyExists(HKEY_CURRENT_USER, key); }
 
 std::wstring ValueOf(const std::wstring& key, const wchar_t* name) {
-  wchar_t data[256] = {};
-  DWORD size = sizeof data;
-  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) {
-    return L"<none>";
-  }
-  return data;
+  return test_support::ReadRegistryString(HKEY_CURRENT_USER, key, name).value_or(L"<none>");
 }
 
 class NativeApplyE2e : public ::testing::Test {
@@ -46,12 +37,10 @@ class NativeApplyE2e : public ::testing::Test {
   // The parent of the test's key exists before the run: an uninstall
   // removes only the keys the installation created.
   void SetUp() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-    HKEY parent = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kParentKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &parent, nullptr);
-    if (parent != nullptr) RegCloseKey(parent);
+    test_support::RemoveRegistryTree(HKEY_CURRENT_USER, key);
+    ASSERT_TRUE(test_support::CreateRegistryKey(HKEY_CURRENT_USER, kParentKey));
   }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+  void TearDown() override { test_support::RemoveRegistryTree(HKEY_CURRENT_USER, key); }
 
   std::string NativeSettings(bool delayed) const {
     return std::string("Set Variable(NATIVE_ENGINE, TRUE)\n") + "Set Variable(DELAYUNTIL_APPLYCHANGES, " +
