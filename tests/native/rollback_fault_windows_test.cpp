@@ -3,10 +3,11 @@
 // registry values in both views, an INI file, the user's environment, a
 // shortcut) run on the machine of the Wine prefix with a failure injected
 // at every point in turn, each run rolled back; the machine must then be as
-// it was before, byte for byte and type for type. The failure comes either
-// as an Abort answer of the error policy or as the user's cancel seen at a
-// progress report. The same over an installed product: a later run that
-// fails must leave the product as it was installed.
+// it was before, byte for byte and type for type. The failure comes as an
+// Abort answer of the error policy, as the user's cancel seen at a progress
+// report, or as an undo element that cannot be written; payload files are
+// copied or hard-linked. The same over an installed product: a later run
+// that fails must leave the product as it was installed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
