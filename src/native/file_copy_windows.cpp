@@ -199,7 +199,12 @@ uint32_t CopyWithLink(ExecutorHost& host, const Text& source, const Text& target
     if (failIfExists && PathExists(target)) return ERROR_ALREADY_EXISTS;
     if (CreateHardLinkW(Wide(target), Wide(source), nullptr)) {
       const uint64_t size = FileSizeOf(target);
-      if (!host.NativeProgress(u"$IGNORE$", host.CountsCopiedBytes() ? size : 0)) return ERROR_REQUEST_ABORTED;
+      // Stopped here, the link made is taken away as a half-written copy
+      // is: no undo element stands for it.
+      if (!host.NativeProgress(u"$IGNORE$", host.CountsCopiedBytes() ? size : 0)) {
+        DeleteFileW(Wide(target));
+        return ERROR_REQUEST_ABORTED;
+      }
       SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
       return 0;
     }
