@@ -10,16 +10,6 @@
 #include "wizard/dialog_definition.h"
 #include "wizard/form_stream_reader.h"
 
-namespace {
-
-quorvex::Text Latin1(std::string_view bytes) {
-  quorvex::Text text;
-  for (char c : bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
-  return text;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorvex;
   FormObject tree;
@@ -31,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (ReadFormStream(builder::WriteFormStream(tree)) != tree) __builtin_trap();
   try {
-    const Text text = builder::PrintDialogText(tree, Latin1);
-    if (builder::ParseDialogText(text) != builder::CanonicalDialogTree(tree, Latin1)) __builtin_trap();
+    const Text text = builder::PrintDialogText(tree, fuzz::Latin1Text);
+    if (builder::ParseDialogText(text) != builder::CanonicalDialogTree(tree, fuzz::Latin1Text)) __builtin_trap();
   } catch (const builder::EDialogPrintError&) {
     // a float that is not a finite number has no text form
   }

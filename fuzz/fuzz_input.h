@@ -16,4 +16,12 @@ inline std::string_view Bytes(const uint8_t* data, size_t size) {
 
 inline Text TextOf(const uint8_t* data, size_t size) { return Utf8ToText(Bytes(data, size)); }
 
+// Single-byte strings of a form stream decoded as Latin-1: every byte maps
+// to one character, so no input is refused on its code page.
+inline Text Latin1Text(std::string_view bytes) {
+  Text text;
+  for (char c : bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return text;
+}
+
 }  // namespace quorvex::fuzz

@@ -22,6 +22,18 @@ RegistryKeyPath ElementPath(RegistryRoot root, TextView computer, TextView key) 
   return RegistryKeyPath{root, name, Text(key)};
 }
 
+// The value an element names, as the execution log and messages show it.
+Text ValueObject(RegistryRoot root, TextView key, TextView valueName) {
+  return WithTrailingBackslash(RootName(root)) + WithTrailingBackslash(key) + Text(valueName);
+}
+
+// The element's computer cannot be reached: the step fails as the error
+// policy says.
+UndoStepResult UnreachableComputer(ExecutorHost& host, const Text& object) {
+  return {AsUndoOutcome(RunSystemStep(host, SystemStep{[] { return StepAttempt::Failure(ERROR_BAD_NETPATH); }, object})),
+          Text()};
+}
+
 // Deletes the keys the write created, deepest first, while each is empty:
 // the first that holds anything ends the list.
 UndoOutcome DeleteCreatedKeys(ExecutorHost& host, HKEY root, RegistryRoot rootId,
@@ -53,13 +65,8 @@ UndoOutcome DeleteCreatedKeys(ExecutorHost& host, HKEY root, RegistryRoot rootId
 UndoStepResult UndoDeleteRegistryValue(ExecutorHost& host, const DeleteRegistryValue& element) {
   const RegistryKeyPath path = ElementPath(element.root, element.computer, element.key);
   const ConnectedRoot connected(path);
-  const Text object =
-      WithTrailingBackslash(RootName(element.root)) + WithTrailingBackslash(element.key) + element.valueName;
-  if (!connected.Connected()) {
-    return {AsUndoOutcome(RunSystemStep(
-                host, SystemStep{[] { return StepAttempt::Failure(ERROR_BAD_NETPATH); }, object})),
-            Text()};
-  }
+  const Text object = ValueObject(element.root, element.key, element.valueName);
+  if (!connected.Connected()) return UnreachableComputer(host, object);
   const HKEY root = connected.Get();
   const REGSAM view = RegistryViewFlag(host.Bitness());
 
@@ -86,13 +93,8 @@ UndoStepResult UndoDeleteRegistryValue(ExecutorHost& host, const DeleteRegistryV
 UndoStepResult UndoRestoreRegistryValue(ExecutorHost& host, const RestoreRegistryValue& element) {
   const RegistryKeyPath path = ElementPath(element.root, element.computer, element.key);
   const ConnectedRoot connected(path);
-  const Text object =
-      WithTrailingBackslash(RootName(element.root)) + WithTrailingBackslash(element.key) + element.valueName;
-  if (!connected.Connected()) {
-    return {AsUndoOutcome(RunSystemStep(
-                host, SystemStep{[] { return StepAttempt::Failure(ERROR_BAD_NETPATH); }, object})),
-            Text()};
-  }
+  const Text object = ValueObject(element.root, element.key, element.valueName);
+  if (!connected.Connected()) return UnreachableComputer(host, object);
   const HKEY root = connected.Get();
   const REGSAM view = RegistryViewFlag(host.Bitness());
   const StoredValue before{element.type, element.data};

@@ -8,16 +8,6 @@
 #include "qvxbuild/core/dialog_text_printer.h"
 #include "wizard/dialog_definition.h"
 
-namespace {
-
-quorvex::Text Latin1(std::string_view bytes) {
-  quorvex::Text text;
-  for (char c : bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
-  return text;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorvex;
   FormObject tree;
@@ -30,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ReadDialogDefinition(builder::WriteDialogDefinition(tree)) != tree) __builtin_trap();
   // Compiled values are all finite and canonical: printing them never fails
   // and compiles to the same tree.
-  if (builder::ParseDialogText(builder::PrintDialogText(tree, Latin1)) != tree) __builtin_trap();
+  if (builder::ParseDialogText(builder::PrintDialogText(tree, fuzz::Latin1Text)) != tree) __builtin_trap();
   return 0;
 }
