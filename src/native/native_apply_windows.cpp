@@ -191,6 +191,8 @@ void WindowsNativeApply::RecoverInterruptedRunsOnce() {
 }
 
 void WindowsNativeApply::EndOfScript() {
+  // A script that changed nothing through the native engine touches no log.
+  if (!log_.HasOpenRun() && !log_.HasPendingEntries()) return;
   const std::optional<std::vector<Text>> keptCopies = log_.CompleteRun();
   if (keptCopies) DeleteKeptCopies(*keptCopies);  // else the run stays open and its kept copies stay too
 }

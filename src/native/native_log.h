@@ -89,6 +89,8 @@ class TNativeLog final : public NativeLogControl {
   // nothing when the mark could not be written (the run stays open and the
   // kept copies must stay). Without a run, the log is only flushed.
   std::optional<std::vector<Text>> CompleteRun();
+  // A run of this process has logged changes and has not ended yet.
+  bool HasOpenRun() const { return !runId_.empty(); }
   // The runs of the log at NativeLogBase() that never ended, other than the
   // current one: left by a killed or crashed run, for the next run to take
   // back (ProcessNativeLog with InterruptedRuns) before it starts.
