@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "native/executor_folders_windows.h"
 #include "native/executor_text.h"
 #include "native/executor_windows_support.h"
@@ -68,16 +70,23 @@ uint32_t CopyWithProgress(ExecutorHost& host, const Text& source, const Text& ta
     const FileHandle output(CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!output.valid()) return GetLastError();
-    std::vector<char> buffer(kCopyChunk);
+    // Most payload files are small: a buffer of the file's own size (one
+    // byte more, so the read that sees the end is the second) costs no
+    // fresh megabyte of memory per file. Left uninitialised: it is read into.
+    LARGE_INTEGER size{};
+    const DWORD chunk = GetFileSizeEx(input.get(), &size) && size.QuadPart < kCopyChunk
+                            ? static_cast<DWORD>(size.QuadPart) + 1
+                            : kCopyChunk;
+    const std::unique_ptr<char[]> buffer(new char[chunk]);
     for (;;) {
       DWORD read = 0;
-      if (!ReadFile(input.get(), buffer.data(), kCopyChunk, &read, nullptr)) {
+      if (!ReadFile(input.get(), buffer.get(), chunk, &read, nullptr)) {
         error = GetLastError();
         break;
       }
       if (read == 0) break;
       DWORD written = 0;
-      if (!WriteFile(output.get(), buffer.data(), read, &written, nullptr) || written != read) {
+      if (!WriteFile(output.get(), buffer.get(), read, &written, nullptr) || written != read) {
         error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
         break;
       }
