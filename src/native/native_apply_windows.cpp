@@ -170,6 +170,7 @@ void WindowsNativeApply::CompleteInstallation() {
 }
 
 void WindowsNativeApply::RemoveNativeLog(TextView base, bool withItsFolder) {
+  log_.CloseFiles();
   const NativeLogPaths paths = NativeLogPathsOf(base);
   for (const Text& path : {paths.elements, paths.data, paths.weight, paths.bitness}) {
     SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
@@ -246,6 +247,7 @@ NativeRunOutcome WindowsNativeApply::Spool(NativeJob job, const ActionRecord* re
         return false;
       };
       WaitForWorker(*thread, options);
+      log_.CloseFiles();
       outcome.runResult = thread->RunResult();
       outcome.errorText = thread->ErrorText();
       if (!thread->Failure().empty()) {

@@ -176,6 +176,12 @@ void TNativeLog::EndRun() {
 }
 
 std::optional<std::vector<Text>> TNativeLog::CompleteRun() {
+  // The run's end is the last write of the process for now: its files are
+  // closed on every way out, so the cache and the log can be removed.
+  struct CloseAtEnd {
+    NativeLogFiles& files;
+    ~CloseAtEnd() { files.CloseAppendedFiles(); }
+  } closeAtEnd{files_};
   if (runId_.empty()) {
     if (!Flush()) return std::nullopt;
     return std::vector<Text>{};

@@ -109,6 +109,9 @@ class TNativeLog final : public NativeLogControl {
 
   // The entries of the log at base as they are on the disk.
   NativeLogContents Read(TextView base);
+  // Closes the files kept open between appends (a job of the native thread
+  // has ended): the log can be copied or removed with its folder now.
+  void CloseFiles() { files_.CloseAppendedFiles(); }
 
   // ---- NativeLogControl ("Set Variable" of NATIVE_LOGGING) ----
   bool LogSetUsable(TextView base) override;

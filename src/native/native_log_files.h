@@ -36,6 +36,10 @@ class NativeLogFiles {
   // any of it failed; part of the bytes may have been written then.
   virtual bool AppendDurably(TextView path, std::string_view bytes) = 0;
   virtual bool DeleteFile(TextView path) = 0;
+  // An implementation may keep the files it appends to open between
+  // appends; this closes them, so that the log's files and folder can be
+  // removed or copied by anyone. Called when a job of the native thread ends.
+  virtual void CloseAppendedFiles() {}
 };
 
 }  // namespace quorvex

@@ -34,6 +34,7 @@ bool WindowsNativeLogFiles::CreateFolder(TextView folder) {
 }
 
 bool WindowsNativeLogFiles::RemoveEmptyFolder(TextView folder) {
+  CloseAppendedFiles();
   return RemoveDirectoryW(Wide(WithoutTrailingBackslash(folder))) != FALSE;
 }
 
@@ -58,21 +59,40 @@ std::optional<std::string> WindowsNativeLogFiles::ReadFile(TextView path) {
 }
 
 bool WindowsNativeLogFiles::AppendDurably(TextView path, std::string_view bytes) {
-  FileHandle file(CreateFileW(Wide(Text(path)), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  auto open = appendHandles_.find(Text(path));
+  if (open == appendHandles_.end()) {
+    FileHandle file(CreateFileW(Wide(Text(path)), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    open = appendHandles_.emplace(Text(path), std::move(file)).first;
+  }
+  const HANDLE file = open->second.get();
   size_t written = 0;
-  while (written < bytes.size()) {
+  bool appended = true;
+  while (appended && written < bytes.size()) {
     DWORD chunk = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
-    if (!WriteFile(file.get(), bytes.data() + written, wanted, &chunk, nullptr) || chunk == 0) return false;
+    appended = WriteFile(file, bytes.data() + written, wanted, &chunk, nullptr) && chunk != 0;
     written += chunk;
   }
-  return FlushFileBuffers(file.get()) != FALSE;
+  appended = appended && FlushFileBuffers(file) != FALSE;
+  // A handle that failed once is not trusted with the next append.
+  if (!appended) appendHandles_.erase(open);
+  return appended;
+}
+
+void WindowsNativeLogFiles::CloseAppendedFiles() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  appendHandles_.clear();
 }
 
 bool WindowsNativeLogFiles::DeleteFile(TextView path) {
   const Text file(path);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    appendHandles_.erase(file);
+  }
   SetFileAttributesW(Wide(file), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileW(Wide(file)) != FALSE;
 }

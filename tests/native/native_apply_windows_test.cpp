@@ -17,6 +17,7 @@
 #include "engine/execution_log.h"
 #include "native/apply_commands.h"
 #include "native/native_apply_windows.h"
+#include "platform/file_handle.h"
 #include "native/native_log_files_windows.h"
 #include "platform/wide_text.h"
 #include "tests/native/recording_support.h"
@@ -191,6 +192,13 @@ TEST_F(NativeApplyTest, ADelayedRunAppliesThePlanAndUninstallTakesItBack) {
   // The installation completed: from here on nothing is rolled back.
   EXPECT_FALSE(service.RollbackEnabled());
   EXPECT_TRUE(files.FileExists(FromWide(folder / L"cache\\{PRODUCT}.native.elements.log")));
+  // Between jobs no file of the log is held open: the cache can be copied,
+  // moved or removed by anyone.
+  for (const wchar_t* suffix : {L".native.elements.log", L".native.data.log"}) {
+    const FileHandle alone(CreateFileW((folder / (std::wstring(L"cache\\{PRODUCT}") + suffix)).c_str(), GENERIC_READ, 0,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(alone.valid()) << "held open: " << TextToUtf8(FromWide(suffix)) << ", error " << GetLastError();
+  }
 
   ApplyChanges(service, u"FALSE", u"TRUE");
   EXPECT_EQ(GetVariable(u"RESULT"), u"COMPLETE");
