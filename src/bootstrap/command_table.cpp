@@ -21,6 +21,7 @@
 #include "components/component_commands.h"
 #include "native/apply_commands.h"
 #include "native/installation_commands.h"
+#include "wizard/message_commands.h"
 
 #if defined(_WIN32)
 #include "commands/archive_commands.h"
@@ -207,9 +208,9 @@ constexpr std::array kTable{
     Page(u"Wizard Loop", kNotBuilt, Block::WizardLoop),
     Flow(u"Evaluate Expression", EvaluateExpression, Block::None, Result(2, Required)),
     Command(u"Register Library", kNotBuilt, Result(3)),
-    Command(u"System Tray", kNotBuilt),
-    Command(u"MessageBox", kNotBuilt, Result(5)),
-    Command(u"MessageBalloon", kNotBuilt),
+    Command(u"System Tray", RunSystemTray),
+    Command(u"MessageBox", RunMessageBox, Result(5)),
+    Command(u"MessageBalloon", RunMessageBalloon),
     Flow(u"Terminate Install", TerminateInstall),
     Command(u"Remove Assemblies", kNotBuilt),
     Flow(u"Terminate with Exit Code", TerminateWithExitCode),

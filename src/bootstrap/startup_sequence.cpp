@@ -45,6 +45,7 @@
 #include "native/payload_files.h"
 #include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
+#include "wizard/message_display_windows.h"
 
 namespace quorvex {
 namespace {
@@ -312,6 +313,9 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);
   const ProvidedService<WaitingDisplay> display(engine_.services, &host);
+  // Message boxes, balloons and the tray icon, owned by the page on screen.
+  WindowsMessageDisplay messages(engine_.services);
+  const ProvidedService<MessageDisplay> messageDisplay(engine_.services, &messages);
   // The native engine: its undo log in the engine cache (or where
   // NATIVE_LOGGING puts it) and the apply thread with the executors that
   // change the machine.

@@ -23,6 +23,7 @@
 #include "native/action_plan.h"
 #include "native/native_apply_services.h"
 #include "runner_test_support.h"
+#include "wizard/message_commands.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -136,6 +137,18 @@ struct DispatchCase {
   std::function<std::map<Text, Text>()> observe = {};
   std::vector<Text> plan = {};
   std::vector<Text> installerProperties = {};
+  bool interactive = false;  // run without the silent switch
+};
+
+// Answers every message box with Yes and keeps what it was asked to show.
+class AnsweringDisplay final : public MessageDisplay {
+ public:
+  MessageResult ShowMessage(const MessageRequest&) override { return MessageResult::Yes; }
+  void ShowBalloon(const BalloonRequest& request) override { balloonText = request.text; }
+  void ApplyTray(const TrayRequest& request, bool) override { trayShown = request.showIcon; }
+  bool MinimisedToTray() const override { return false; }
+  Text balloonText;
+  bool trayShown = false;
 };
 
 // An installation command recorded for "Apply Changes" by the native engine:
@@ -285,6 +298,12 @@ class Dispatch : public ::testing::Test {
          {{u"Define Component", {u"A", u"FALSE", u""}}, {u"Load Feature Selections", {selections_ + u"load.dat"}},
           {u"Get Component State", {u"A", u"STATE"}}},
          {{u"STATE", u"TRUE"}}},
+        {u"MessageBox", {{u"MessageBox", {u"Title", u"Go on?", u"1", u"4", u"ANSWER"}}}, {{u"ANSWER", u"YES"}},
+         {}, {}, {}, true},
+        {u"MessageBalloon", {{u"MessageBalloon", {u"Done", u"Installed", u"0", u"10"}}}, {{u"balloon", u"Installed"}},
+         [this] { return std::map<Text, Text>{{u"balloon", display_.balloonText}}; }, {}, {}, true},
+        {u"System Tray", {{u"System Tray", {u"FALSE", u"TRUE", u"FALSE", u"FALSE"}}}, {{u"tray", u"shown"}},
+         [this] { return std::map<Text, Text>{{u"tray", display_.trayShown ? u"shown" : u"none"}}; }, {}, {}, true},
 #if defined(_WIN32)
         {u"Get Environment", {{u"Get Environment", {u"QVX_DISPATCH", u"OUT"}}}, {{u"OUT", u"42"}}},
         {u"Get Temporary File",
@@ -418,8 +437,11 @@ class Dispatch : public ::testing::Test {
 #if defined(_WIN32)
     host.system.temporaryFolder = folder_;
 #endif
+    host.system.silent = !dispatchCase.interactive;
     EngineState engine;
     host.ProvideRunSteps(engine);
+    display_ = AnsweringDisplay{};
+    engine.services.Provide<MessageDisplay>(&display_);
     engine.services.Provide<CommandSystem>(system_);
     engine.services.Provide<RegistryAccess>(registry_);
     engine.services.Provide<ComponentSystem>(componentSystem_);
@@ -471,6 +493,7 @@ class Dispatch : public ::testing::Test {
   CommandSystem* system_ = nullptr;
   RegistryAccess* registry_ = nullptr;
   ComponentSystem* componentSystem_ = nullptr;
+  AnsweringDisplay display_;
   Text selections_;  // the folder of the selection files
 };
 

@@ -1,0 +1,46 @@
+// The Windows message display: message boxes as task dialogs owned by the
+// page on screen (a plain message box where the system has no task
+// dialog), and the engine's tray icon with its balloons, which hides the
+// page into the notification area and brings it back on a click.
+#pragma once
+
+#include <windows.h>
+
+#include "engine/engine_services.h"
+#include "wizard/message_display.h"
+
+namespace quorvex {
+
+class WindowsMessageDisplay final : public MessageDisplay {
+ public:
+  // services gives the page on screen (WaitingDisplay), when there is one.
+  explicit WindowsMessageDisplay(EngineServices& services);
+  ~WindowsMessageDisplay() override;
+  WindowsMessageDisplay(const WindowsMessageDisplay&) = delete;
+  WindowsMessageDisplay& operator=(const WindowsMessageDisplay&) = delete;
+
+  MessageResult ShowMessage(const MessageRequest& request) override;
+  void ShowBalloon(const BalloonRequest& request) override;
+  void ApplyTray(const TrayRequest& request, bool silent) override;
+  bool MinimisedToTray() const override { return minimisedToTray_; }
+
+  // The tray icon's click: the page comes back from the tray.
+  void RestoreFromTray();
+  // The hidden window that receives the tray icon's messages; null until
+  // the icon was first shown.
+  HWND TrayWindow() const { return trayWindow_; }
+
+ private:
+  HWND PageWindow() const;
+  bool ShowTrayIcon(const Text& tip);
+  void HideTrayIcon();
+  void RestorePage();
+  static LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  EngineServices& services_;
+  HWND trayWindow_ = nullptr;
+  bool iconShown_ = false;
+  bool minimisedToTray_ = false;
+};
+
+}  // namespace quorvex
