@@ -131,7 +131,16 @@ HWND WindowsMessageDisplay::PageWindow() const {
   return display != nullptr ? static_cast<HWND>(display->PageWindow()) : nullptr;
 }
 
+void WindowsMessageDisplay::Alert(bool on, bool error) { taskbar_.ShowState(PageWindow(), alert_.Set(on, error)); }
+
 MessageResult WindowsMessageDisplay::ShowMessage(const MessageRequest& request) {
+  Alert(true, request.icon == MessageIcon::Error);
+  const MessageResult result = ShowBox(request);
+  Alert(false, false);
+  return result;
+}
+
+MessageResult WindowsMessageDisplay::ShowBox(const MessageRequest& request) {
   const HWND owner = PageWindow();
   const std::wstring caption = WideCopy(request.caption);
   const std::wstring title = WideCopy(request.title);
@@ -174,6 +183,7 @@ void WindowsMessageDisplay::ShowBalloon(const BalloonRequest& request) {
   data.uTimeout = static_cast<UINT>(request.seconds) * 1000;
   Shell_NotifyIconW(NIM_MODIFY, &data);
   // The balloon's time, after which it is over for the taskbar too.
+  Alert(true, false);
   SetTimer(trayWindow_, kBalloonTimer, data.uTimeout, nullptr);
 }
 
@@ -260,6 +270,7 @@ LRESULT CALLBACK WindowsMessageDisplay::TrayWindowProc(HWND window, UINT message
   }
   if (message == WM_TIMER && wParam == kBalloonTimer) {
     KillTimer(window, kBalloonTimer);
+    if (display != nullptr) display->Alert(false, false);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

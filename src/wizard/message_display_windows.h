@@ -8,6 +8,8 @@
 
 #include "engine/engine_services.h"
 #include "wizard/message_display.h"
+#include "wizard/taskbar_alert.h"
+#include "wizard/taskbar_windows.h"
 
 namespace quorvex {
 
@@ -32,15 +34,20 @@ class WindowsMessageDisplay final : public MessageDisplay {
 
  private:
   HWND PageWindow() const;
+  MessageResult ShowBox(const MessageRequest& request);
   bool ShowTrayIcon(const Text& tip);
   void HideTrayIcon();
   void RestorePage();
+  // The taskbar alert around a box or balloon (PROGRESSMODE and the button).
+  void Alert(bool on, bool error);
   static LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   EngineServices& services_;
   HWND trayWindow_ = nullptr;
   bool iconShown_ = false;
   bool minimisedToTray_ = false;
+  TaskbarAlert alert_;
+  WindowsTaskbar taskbar_;
 };
 
 }  // namespace quorvex

@@ -12,6 +12,7 @@
 #include "engine/variables.h"
 #include "runner_test_support.h"
 #include "wizard/message_commands.h"
+#include "wizard/taskbar_alert.h"
 
 namespace quorvex::testing {
 namespace {
@@ -158,6 +159,27 @@ TEST(SystemTrayCommand, EachParameterCountsOnlyWhenExactlyTrue) {
   EXPECT_TRUE(tray.restore);
   EXPECT_FALSE(tray.removeIconAndRestore);
   EXPECT_TRUE(display.traySilent);
+}
+
+// Around a box the taskbar alert turns PROGRESSMODE to PAUSE (ERROR for an
+// error box) and puts the script's own mode back; a second alert while one
+// is on keeps what the first one saved, and a restore applies the last
+// on/error pair again.
+TEST(TaskbarAlert, SavesTheScriptsModeOnceAndPutsItBack) {
+  ClearAll();
+  SetVariable(u"PROGRESSMODE", u"MARQUEE", u"Test");
+  TaskbarAlert alert;
+  EXPECT_EQ(alert.Set(true, false), TaskbarState::Paused);
+  EXPECT_EQ(GetVariable(u"PROGRESSMODE"), u"PAUSE");
+  EXPECT_EQ(alert.Set(true, true), TaskbarState::Error);
+  EXPECT_EQ(GetVariable(u"PROGRESSMODE"), u"ERROR");
+  SetVariable(u"PROGRESSMODE", u"", u"Test");  // changed behind the alert's back
+  // A restore applies the last pair (on, error) again.
+  EXPECT_EQ(alert.Set(false, false, /*restore=*/true), TaskbarState::Error);
+  EXPECT_EQ(alert.Set(false, false), TaskbarState::Indeterminate);
+  // The last pair is off now: a restore changes nothing.
+  EXPECT_EQ(alert.Set(true, true, /*restore=*/true), TaskbarState::Indeterminate);
+  EXPECT_EQ(GetVariable(u"PROGRESSMODE"), u"MARQUEE");
 }
 
 }  // namespace
