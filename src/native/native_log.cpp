@@ -121,13 +121,18 @@ bool TNativeLog::WriteEntries(TextView base, const std::vector<LogEntry>& entrie
     bytes[2] += TextToUtf8(lines->weight) + "\r\n";
     bytes[3] += TextToUtf8(lines->bitness) + "\r\n";
   }
+  // The data, weight and bitness lines are on the disk before the kind
+  // lines: an entry whose kind line made it is whole. The three are written
+  // first and then made durable, so the system can commit them together.
   const auto paths = PathList(base);
-  for (size_t f : {1, 2, 3, 0}) {
-    if (!files_.AppendDurably(paths[f], bytes[f])) {
-      // Part of it may be on the disk: align the files again before the next write.
-      std::erase(reconciledBases_, Text(base));
-      return false;
-    }
+  bool written = true;
+  for (size_t f : {1, 2, 3}) written = written && files_.Append(paths[f], bytes[f]);
+  for (size_t f : {1, 2, 3}) written = written && files_.MakeDurable(paths[f]);
+  written = written && files_.AppendDurably(paths[0], bytes[0]);
+  if (!written) {
+    // Part of it may be on the disk: align the files again before the next write.
+    std::erase(reconciledBases_, Text(base));
+    return false;
   }
   if (startsHere) runBases_.emplace_back(base);
   return true;

@@ -35,6 +35,12 @@ class NativeLogFiles {
   // for no bytes), and returns only once they are on the disk. False when
   // any of it failed; part of the bytes may have been written then.
   virtual bool AppendDurably(TextView path, std::string_view bytes) = 0;
+  // The same in two steps, so that several files can be written first and
+  // made durable together: Append may leave the bytes in the system's
+  // cache (where a killed process cannot lose them), MakeDurable returns
+  // once what was appended to path is on the disk.
+  virtual bool Append(TextView path, std::string_view bytes) { return AppendDurably(path, bytes); }
+  virtual bool MakeDurable(TextView) { return true; }
   virtual bool DeleteFile(TextView path) = 0;
   // An implementation may keep the files it appends to open between
   // appends; this closes them, so that the log's files and folder can be

@@ -58,28 +58,45 @@ std::optional<std::string> WindowsNativeLogFiles::ReadFile(TextView path) {
   return content;
 }
 
-bool WindowsNativeLogFiles::AppendDurably(TextView path, std::string_view bytes) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+HANDLE WindowsNativeLogFiles::AppendHandle(TextView path) {
   auto open = appendHandles_.find(Text(path));
   if (open == appendHandles_.end()) {
     FileHandle file(CreateFileW(Wide(Text(path)), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
+    if (!file.valid()) return nullptr;
     open = appendHandles_.emplace(Text(path), std::move(file)).first;
   }
-  const HANDLE file = open->second.get();
+  return open->second.get();
+}
+
+bool WindowsNativeLogFiles::Append(TextView path, std::string_view bytes) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const HANDLE file = AppendHandle(path);
+  if (file == nullptr) return false;
   size_t written = 0;
-  bool appended = true;
-  while (appended && written < bytes.size()) {
+  while (written < bytes.size()) {
     DWORD chunk = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
-    appended = WriteFile(file, bytes.data() + written, wanted, &chunk, nullptr) && chunk != 0;
+    if (!WriteFile(file, bytes.data() + written, wanted, &chunk, nullptr) || chunk == 0) {
+      // A handle that failed once is not trusted with the next append.
+      appendHandles_.erase(Text(path));
+      return false;
+    }
     written += chunk;
   }
-  appended = appended && FlushFileBuffers(file) != FALSE;
-  // A handle that failed once is not trusted with the next append.
-  if (!appended) appendHandles_.erase(open);
-  return appended;
+  return true;
+}
+
+bool WindowsNativeLogFiles::MakeDurable(TextView path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const HANDLE file = AppendHandle(path);
+  if (file != nullptr && FlushFileBuffers(file)) return true;
+  appendHandles_.erase(Text(path));
+  return false;
+}
+
+bool WindowsNativeLogFiles::AppendDurably(TextView path, std::string_view bytes) {
+  return Append(path, bytes) && MakeDurable(path);
 }
 
 void WindowsNativeLogFiles::CloseAppendedFiles() {

@@ -24,10 +24,16 @@ class WindowsNativeLogFiles final : public NativeLogFiles {
   bool FileExists(TextView path) override;
   std::optional<std::string> ReadFile(TextView path) override;
   bool AppendDurably(TextView path, std::string_view bytes) override;
+  bool Append(TextView path, std::string_view bytes) override;
+  bool MakeDurable(TextView path) override;
   bool DeleteFile(TextView path) override;
   void CloseAppendedFiles() override;
 
  private:
+  // The open handle for appending to path (opened when missing); null when
+  // it cannot be opened. Called under mutex_.
+  HANDLE AppendHandle(TextView path);
+
   std::mutex mutex_;
   std::map<Text, FileHandle> appendHandles_;
 };
