@@ -26,6 +26,7 @@
 #include "commands/archive_commands.h"
 #include "commands/file_commands.h"
 #include "commands/ini_commands.h"
+#include "commands/system_info_commands_windows.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
 #include "native/native_setup_query_windows.h"
@@ -98,7 +99,7 @@ constexpr std::array kTable{
     Command(u"Check Service", kNotBuilt, Result(3, Required)),
     Command(u"Delete Registry", RunDeleteRegistry),
     Command(u"Is File Locked", MachineHandler(RunIsFileLocked), Result(2, Required)),
-    Command(u"Is MSI Setup Installed", kNotBuilt, Result(2, Required)),
+    Command(u"Is MSI Setup Installed", MachineHandler(RunIsMsiSetupInstalled), Result(2, Required)),
     Command(u"Is Native Setup Installed", MachineHandler(RunIsNativeSetupInstalled), Result(2, Required)),
     Action(u"Write Registry", RunInstallationCommand),
     Action(u"Create File Type", RunInstallationCommand),
@@ -173,14 +174,14 @@ constexpr std::array kTable{
     Command(u"Find All Registry", RunFindAllRegistry, Result(1, Required)),
     Command(u"Read Registry", RunReadRegistry, Result(1, Required)),
     Command(u"Check Registry", RunCheckRegistry, Result(1, Required)),
-    Command(u"Get OS or SP Level", kNotBuilt, Result(1, Required)),
-    Command(u"Get System Settings", kNotBuilt, Result(1, Required)),
+    Command(u"Get OS or SP Level", MachineHandler(RunGetOsOrSpLevel), Result(1, Required)),
+    Command(u"Get System Settings", MachineHandler(RunGetSystemSettings), Result(1, Required)),
     Command(u"Check File Version", MachineHandler(RunCheckFileVersion), Result(1, Required)),
     Command(u"Parse String", RunParseString, Result(3, Conditional), Result(4, Conditional)),
     Command(u"Read from Text File", MachineHandler(RunReadFromTextFile), Result(2, Required), Result(3)),
     Command(u"Write to Text File", MachineHandler(RunWriteToTextFile)),
     Command(u"Mathematics", RunMathematics, Result(4, Conditional)),
-    Command(u"Get Folder Location", kNotBuilt, Result(1, Required)),
+    Command(u"Get Folder Location", MachineHandler(RunGetFolderLocation), Result(1, Required)),
     Flow(u"End", End, Block::End),
     Flow(u"Else", Else, Block::Else),
     // "Else If" is tested here, ahead of the conditions: the one step

@@ -408,6 +408,16 @@ class Dispatch : public ::testing::Test {
     cases.push_back({u"Is Native Setup Installed",
                      {{u"Is Native Setup Installed", {u"{0D15A7C4-0000-4000-8000-000000000001}", u"INSTALLED"}}},
                      {{u"INSTALLED", u"FALSE"}}});
+    cases.push_back({u"Is MSI Setup Installed",
+                     {{u"Is MSI Setup Installed", {u"{0D15A7C4-0000-4000-8000-000000000002}", u"MSIINSTALLED"}}},
+                     {{u"MSIINSTALLED", u"FALSE"}}});
+    // The name depends on the machine: a name, not a service-pack number.
+    cases.push_back({u"Get OS or SP Level", {{u"Get OS or SP Level", {u"LEVEL", u"TRUE"}}}, {{u"LEVEL", u"a name"}}, [] {
+                       const Text level = GetVariable(u"LEVEL");
+                       return std::map<Text, Text>{{u"LEVEL", level.empty() || IsIntegerText(level) ? level : u"a name"}};
+                     }});
+    cases.push_back({u"Get System Settings", {{u"Get System Settings", {u"NT", u"18"}}}, {{u"NT", u"TRUE"}}});
+    cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
 #endif
     return cases;
   }
