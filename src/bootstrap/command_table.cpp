@@ -26,6 +26,7 @@
 #include "commands/archive_commands.h"
 #include "commands/file_commands.h"
 #include "commands/ini_commands.h"
+#include "commands/program_commands.h"
 #include "commands/system_info_commands_windows.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
@@ -92,11 +93,11 @@ constexpr std::array kTable{
     Command(u"Create Share", kNotBuilt),
     Command(u"Set Access Control", kNotBuilt),
     Command(u"Delete Share", kNotBuilt),
-    Command(u"Check Process", kNotBuilt, Result(2, Required)),
+    Command(u"Check Process", MachineHandler(RunCheckProcess), Result(2, Required)),
     Command(u"Check Computer", kNotBuilt, Result(2, Required)),
     Command(u"System Restore", kNotBuilt, Result(3, Conditional)),
-    Command(u"Terminate Process", kNotBuilt, Result(2)),
-    Command(u"Check Service", kNotBuilt, Result(3, Required)),
+    Command(u"Terminate Process", MachineHandler(RunTerminateProcess), Result(2)),
+    Command(u"Check Service", MachineHandler(RunCheckService), Result(3, Required)),
     Command(u"Delete Registry", RunDeleteRegistry),
     Command(u"Is File Locked", MachineHandler(RunIsFileLocked), Result(2, Required)),
     Command(u"Is MSI Setup Installed", MachineHandler(RunIsMsiSetupInstalled), Result(2, Required)),
@@ -104,7 +105,7 @@ constexpr std::array kTable{
     Action(u"Write Registry", RunInstallationCommand),
     Action(u"Create File Type", RunInstallationCommand),
     Action(u"Advertised File Type", RunInstallationCommand),
-    Command(u"Terminate Program", kNotBuilt),
+    Command(u"Terminate Program", MachineHandler(RunTerminateProgram)),
     Action(u"Create Folder", RunInstallationCommand),
     Action(u"Create Shortcut", RunInstallationCommand),
     Action(u"Advertised Shortcut", RunInstallationCommand),
@@ -147,7 +148,7 @@ constexpr std::array kTable{
     Command(u"Localization Variable", RunLocalizationVariable, Result(1, Required)),
     Command(u"Does File/Folder Exist", MachineHandler(RunDoesFileFolderExist), Result(1, Required)),
     Command(u"Run Program As", kNotBuilt, Result(8)),
-    Command(u"Run Program", kNotBuilt, Result(5)),
+    Command(u"Run Program", MachineHandler(RunRunProgram), Result(5)),
     Command(u"Extract 7Zip Archive", MachineHandler(RunExtract7ZipArchive), Result(3)),
     Command(u"Compress 7Zip Archive", MachineHandler(RunCompress7ZipArchive), Result(10)),
     Command(u"Delete 7Zip Archive", MachineHandler(RunDelete7ZipArchive), Result(4)),

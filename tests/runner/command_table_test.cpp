@@ -417,6 +417,18 @@ class Dispatch : public ::testing::Test {
                        return std::map<Text, Text>{{u"LEVEL", level.empty() || IsIntegerText(level) ? level : u"a name"}};
                      }});
     cases.push_back({u"Get System Settings", {{u"Get System Settings", {u"NT", u"18"}}}, {{u"NT", u"TRUE"}}});
+    cases.push_back({u"Run Program",
+                     {{u"Run Program", {folder_ + u"missing.exe", u"TRUE", u"", u"TRUE", u"EXITCODE"}}},
+                     {{u"EXITCODE", u"-1"}}});
+    cases.push_back({u"Check Process", {{u"Check Process", {u"runner_tests.exe", u"SELF"}}}, {{u"SELF", u"TRUE"}}});
+    cases.push_back({u"Terminate Process",
+                     {{u"Terminate Process", {u"quorvex-not-running.exe", u"ENDED"}}},
+                     {{u"ENDED", u"TRUE"}}});
+    cases.push_back({u"Check Service",
+                     {{u"Check Service", {u"QuorvexDispatchNoService", u"", u"SERVICE"}}},
+                     {{u"SERVICE", u"NOTINSTALLED"}}});
+    // No window has this class: the command closes nothing and says nothing.
+    cases.push_back({u"Terminate Program", {{u"Terminate Program", {u"", u"QuorvexDispatchNoWindowClass"}}}, {}});
     cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
 #endif
     return cases;
