@@ -1,13 +1,14 @@
 // ExecuteAction's table: one row per installation command the native
-// engine carries out. Commands without a row (the service, ODBC and
-// assembly commands) are not built into this engine; the thread fails
-// their records with a clear error.
+// engine carries out. Commands without a row (the ODBC and assembly
+// commands) are not built into this engine; the thread fails their records
+// with a clear error.
 #include <array>
 #include <utility>
 
 #include "native/executor_files_windows.h"
 #include "native/executor_folders_windows.h"
 #include "native/executor_registry_windows.h"
+#include "native/executor_services_windows.h"
 #include "native/executor_settings_windows.h"
 #include "native/executor_shell_windows.h"
 #include "native/executors.h"
@@ -20,8 +21,8 @@ struct ExecutorRow {
   ActionExecutor executor;
 };
 
-const std::array<ExecutorRow, 10>& ExecutorRows() {
-  static const std::array<ExecutorRow, 10> rows{{
+const std::array<ExecutorRow, 14>& ExecutorRows() {
+  static const std::array<ExecutorRow, 14> rows{{
       {u"Write Registry", ExecuteWriteRegistry},
       {u"Create Folder", ExecuteCreateFolder},
       {u"Delete Files", ExecuteDeleteFiles},
@@ -32,6 +33,10 @@ const std::array<ExecutorRow, 10>& ExecutorRows() {
       {u"Advertised Shortcut", ExecuteAdvertisedShortcut},
       {u"Create File Type", ExecuteCreateFileType},
       {u"Install Files", ExecuteInstallFiles},
+      {u"Install Service", ExecuteInstallService},
+      {u"Control Service", ExecuteControlService},
+      {u"Configure Service", ExecuteConfigureService},
+      {u"Configure Service Failure", ExecuteConfigureServiceFailure},
   }};
   return rows;
 }

@@ -7,8 +7,8 @@
 namespace quorvex {
 namespace {
 
-// The kinds this engine does not carry out (services, ODBC data sources and
-// drivers, the assembly cache): the replay logs that and goes on.
+// The kinds this engine does not carry out (ODBC data sources and drivers,
+// the assembly cache): the replay logs that and goes on.
 UndoStepResult NotAvailable(ExecutorHost& host, const UndoAction& action) {
   host.WriteLogLine(u"          < " + Text(UndoKindName(action)) + u" is not available in this build >");
   return UndoStepResult{UndoOutcome::Failed, Text()};
@@ -49,7 +49,7 @@ UndoStepResult UndoOnMachine(ExecutorHost& host, const UndoElement& element, boo
           [&](const RemoveIniEntry& entry) { return UndoRemoveIniEntry(host, entry); },
           [&](const RestoreIniEntry& entry) { return UndoRestoreIniEntry(host, entry); },
           [&](const RemoveAssembly&) { return NotAvailable(host, element.action); },
-          [&](const DeleteService&) { return NotAvailable(host, element.action); },
+          [&](const DeleteService& service) { return UndoDeleteService(host, service); },
           [&](const DeleteOdbcDriver&) { return NotAvailable(host, element.action); },
           [&](const RemoveOdbcDsn&) { return NotAvailable(host, element.action); },
       },

@@ -119,9 +119,9 @@ TEST(DeleteFilesExecutor, DeletesTheMatchingFilesOfTheFolderOnly) {
 namespace quorvex::testing {
 namespace {
 
-TEST(UndoOnMachine, ServiceOdbcAndAssemblyElementsAreNotAvailableInThisBuild) {
+TEST(UndoOnMachine, OdbcAndAssemblyElementsAreNotAvailableInThisBuild) {
   MachineHost host;
-  const UndoAction actions[] = {DeleteService{u"svc"}, RemoveOdbcDsn{u"dsn", u"driver", true},
+  const UndoAction actions[] = {RemoveOdbcDsn{u"dsn", u"driver", true},
                                 DeleteOdbcDriver{u"driver", u"d.dll", u""}, RemoveAssembly{u"asm"}};
   for (const UndoAction& action : actions) {
     host.logLines.clear();
@@ -129,7 +129,7 @@ TEST(UndoOnMachine, ServiceOdbcAndAssemblyElementsAreNotAvailableInThisBuild) {
     ASSERT_EQ(host.logLines.size(), 1u);
     EXPECT_EQ(host.logLines[0], u"          < " + Text(UndoKindName(action)) + u" is not available in this build >");
   }
-  EXPECT_EQ(FindActionExecutor(u"Install Service"), nullptr);
+  EXPECT_EQ(FindActionExecutor(u"Create ODBC DSN"), nullptr);
   EXPECT_NE(FindActionExecutor(u"Install Files"), nullptr);
 }
 
