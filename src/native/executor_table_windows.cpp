@@ -1,12 +1,12 @@
 // ExecuteAction's table: one row per installation command the native
-// engine carries out. Commands without a row (the ODBC and assembly
-// commands) are not built into this engine; the thread fails their records
-// with a clear error.
+// engine carries out. A command without a row is not built into this
+// engine; the thread fails its records with a clear error.
 #include <array>
 #include <utility>
 
 #include "native/executor_files_windows.h"
 #include "native/executor_folders_windows.h"
+#include "native/executor_odbc_windows.h"
 #include "native/executor_registry_windows.h"
 #include "native/executor_services_windows.h"
 #include "native/executor_settings_windows.h"
@@ -21,8 +21,8 @@ struct ExecutorRow {
   ActionExecutor executor;
 };
 
-const std::array<ExecutorRow, 14>& ExecutorRows() {
-  static const std::array<ExecutorRow, 14> rows{{
+const std::array<ExecutorRow, 16>& ExecutorRows() {
+  static const std::array<ExecutorRow, 16> rows{{
       {u"Write Registry", ExecuteWriteRegistry},
       {u"Create Folder", ExecuteCreateFolder},
       {u"Delete Files", ExecuteDeleteFiles},
@@ -37,6 +37,8 @@ const std::array<ExecutorRow, 14>& ExecutorRows() {
       {u"Control Service", ExecuteControlService},
       {u"Configure Service", ExecuteConfigureService},
       {u"Configure Service Failure", ExecuteConfigureServiceFailure},
+      {u"Create ODBC DSN", ExecuteCreateOdbcDsn},
+      {u"Install ODBC Driver", ExecuteInstallOdbcDriver},
   }};
   return rows;
 }

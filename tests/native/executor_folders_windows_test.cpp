@@ -119,17 +119,16 @@ TEST(DeleteFilesExecutor, DeletesTheMatchingFilesOfTheFolderOnly) {
 namespace quorvex::testing {
 namespace {
 
-TEST(UndoOnMachine, OdbcAndAssemblyElementsAreNotAvailableInThisBuild) {
+TEST(UndoOnMachine, AssemblyElementsAreNotAvailableInThisBuild) {
   MachineHost host;
-  const UndoAction actions[] = {RemoveOdbcDsn{u"dsn", u"driver", true},
-                                DeleteOdbcDriver{u"driver", u"d.dll", u""}, RemoveAssembly{u"asm"}};
+  const UndoAction actions[] = {RemoveAssembly{u"asm"}};
   for (const UndoAction& action : actions) {
     host.logLines.clear();
     EXPECT_EQ(UndoOnMachine(host, MakeUndoElement(action, BitnessMode::X64), true).outcome, UndoOutcome::Failed);
     ASSERT_EQ(host.logLines.size(), 1u);
     EXPECT_EQ(host.logLines[0], u"          < " + Text(UndoKindName(action)) + u" is not available in this build >");
   }
-  EXPECT_EQ(FindActionExecutor(u"Create ODBC DSN"), nullptr);
+  EXPECT_EQ(FindActionExecutor(u"Install Assembly"), nullptr);
   EXPECT_NE(FindActionExecutor(u"Install Files"), nullptr);
 }
 
