@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "native/executor_assembly_windows.h"
 #include "native/executor_files_windows.h"
 #include "native/executor_folders_windows.h"
 #include "native/executor_odbc_windows.h"
@@ -21,8 +22,8 @@ struct ExecutorRow {
   ActionExecutor executor;
 };
 
-const std::array<ExecutorRow, 16>& ExecutorRows() {
-  static const std::array<ExecutorRow, 16> rows{{
+const std::array<ExecutorRow, 17>& ExecutorRows() {
+  static const std::array<ExecutorRow, 17> rows{{
       {u"Write Registry", ExecuteWriteRegistry},
       {u"Create Folder", ExecuteCreateFolder},
       {u"Delete Files", ExecuteDeleteFiles},
@@ -39,6 +40,7 @@ const std::array<ExecutorRow, 16>& ExecutorRows() {
       {u"Configure Service Failure", ExecuteConfigureServiceFailure},
       {u"Create ODBC DSN", ExecuteCreateOdbcDsn},
       {u"Install ODBC Driver", ExecuteInstallOdbcDriver},
+      {u"Install Assembly", ExecuteInstallAssembly},
   }};
   return rows;
 }

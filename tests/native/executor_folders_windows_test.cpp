@@ -115,22 +115,3 @@ TEST(DeleteFilesExecutor, DeletesTheMatchingFilesOfTheFolderOnly) {
 
 }  // namespace
 }  // namespace quorvex::testing
-
-namespace quorvex::testing {
-namespace {
-
-TEST(UndoOnMachine, AssemblyElementsAreNotAvailableInThisBuild) {
-  MachineHost host;
-  const UndoAction actions[] = {RemoveAssembly{u"asm"}};
-  for (const UndoAction& action : actions) {
-    host.logLines.clear();
-    EXPECT_EQ(UndoOnMachine(host, MakeUndoElement(action, BitnessMode::X64), true).outcome, UndoOutcome::Failed);
-    ASSERT_EQ(host.logLines.size(), 1u);
-    EXPECT_EQ(host.logLines[0], u"          < " + Text(UndoKindName(action)) + u" is not available in this build >");
-  }
-  EXPECT_EQ(FindActionExecutor(u"Install Assembly"), nullptr);
-  EXPECT_NE(FindActionExecutor(u"Install Files"), nullptr);
-}
-
-}  // namespace
-}  // namespace quorvex::testing
