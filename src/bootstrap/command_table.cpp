@@ -27,6 +27,7 @@
 #include "commands/file_commands.h"
 #include "commands/ini_commands.h"
 #include "commands/program_commands.h"
+#include "commands/restart_commands.h"
 #include "commands/system_info_commands_windows.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
@@ -215,9 +216,9 @@ constexpr std::array kTable{
     Flow(u"Terminate Install", TerminateInstall),
     Command(u"Remove Assemblies", kNotBuilt),
     Flow(u"Terminate with Exit Code", TerminateWithExitCode),
-    Command(u"Reboot Computer", kNotBuilt),
-    Command(u"Reboot and Resume", kNotBuilt),
-    Command(u"Reboot and Login", kNotBuilt),
+    Command(u"Reboot Computer", MachineHandler(RunRebootComputer)),
+    Command(u"Reboot and Resume", MachineHandler(RunRebootAndResume)),
+    Command(u"Reboot and Login", MachineHandler(RunRebootAndLogin)),
     Page(u"Display Dialog", kNotBuilt, Block::None, Result(2)),
     Page(u"Hide Dialog", kNotBuilt),
     // Lines that mark the source and do nothing when they run.

@@ -28,6 +28,8 @@
 #include <windows.h>
 
 #include "commands/registry_access_windows.h"
+#include "commands/restart_commands.h"
+#include "engine/windows/resume_entries.h"
 #include "commands/windows_command_system.h"
 #include "components/component_system_windows.h"
 #include "media/archive_library_folder.h"
@@ -429,6 +431,15 @@ class Dispatch : public ::testing::Test {
                      {{u"SERVICE", u"NOTINSTALLED"}}});
     // No window has this class: the command closes nothing and says nothing.
     cases.push_back({u"Terminate Program", {{u"Terminate Program", {u"", u"QuorvexDispatchNoWindowClass"}}}, {}});
+    // The restart is asked of the engine's restart service (lent below).
+    for (TextView reboot : {u"Reboot Computer", u"Reboot and Resume", u"Reboot and Login"}) {
+      cases.push_back({reboot, {{Text(reboot), {}}}, {{u"RESTARTS", u"1"}}, [this] {
+                         // The resume entry is the next start's to remove; this run has none.
+                         const Text productCode = GetVariable(u"PRODUCTCODE");
+                         if (productCode.size() >= 9) DeleteResumeEntries(TextView(productCode).substr(1, 8));
+                         return std::map<Text, Text>{{u"RESTARTS", IntToText(restart_.requests)}};
+                       }});
+    }
     cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
 #endif
     return cases;
@@ -451,6 +462,10 @@ class Dispatch : public ::testing::Test {
     engine.services.Provide<RecordingFileSizes>(&sizes);
     IdleNativeApply apply;
     engine.services.Provide<NativeApply>(&apply);
+#if defined(_WIN32)
+    restart_.requests = 0;
+    engine.services.Provide<SystemRestart>(&restart_);
+#endif
     ActionPlan().Clear();
     InstallerPropertyLists().Clear();
     std::vector<Line> lines = dispatchCase.lines;
@@ -481,6 +496,15 @@ class Dispatch : public ::testing::Test {
   void WriteFile(TextView name, const std::string& bytes) {
     std::ofstream(std::filesystem::path(WideCopy(folder_ + Text(name))), std::ios::binary) << bytes;
   }
+  // A restart of the test prefix would end the test: the reboot commands
+  // ask this one, which counts.
+  struct RecordedRestart final : SystemRestart {
+    uint32_t RequestRestart() override {
+      ++requests;
+      return 0;
+    }
+    int requests = 0;
+  } restart_;
   const test_support::TemporaryFolder scratch_{L"QuorvexDispatch"};
   const test_support::TestRegistryKey userKey_{HKEY_CURRENT_USER, L"Software\\QuorvexDispatch"};
   const test_support::TestRegistryKey machineKey_{HKEY_LOCAL_MACHINE, L"Software\\QuorvexDispatch", KEY_WOW64_64KEY};
