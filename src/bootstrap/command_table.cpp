@@ -27,7 +27,9 @@
 #include "commands/file_commands.h"
 #include "commands/ini_commands.h"
 #include "commands/program_commands.h"
+#include "commands/register_library_command.h"
 #include "commands/restart_commands.h"
+#include "commands/system_restore_command.h"
 #include "commands/system_info_commands_windows.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
@@ -96,7 +98,7 @@ constexpr std::array kTable{
     Command(u"Delete Share", kNotBuilt),
     Command(u"Check Process", MachineHandler(RunCheckProcess), Result(2, Required)),
     Command(u"Check Computer", kNotBuilt, Result(2, Required)),
-    Command(u"System Restore", kNotBuilt, Result(3, Conditional)),
+    Command(u"System Restore", MachineHandler(RunSystemRestore), Result(3, Conditional)),
     Command(u"Terminate Process", MachineHandler(RunTerminateProcess), Result(2)),
     Command(u"Check Service", MachineHandler(RunCheckService), Result(3, Required)),
     Command(u"Delete Registry", RunDeleteRegistry),
@@ -209,7 +211,7 @@ constexpr std::array kTable{
     Flow(u"Continue", Continue),
     Page(u"Wizard Loop", kNotBuilt, Block::WizardLoop),
     Flow(u"Evaluate Expression", EvaluateExpression, Block::None, Result(2, Required)),
-    Command(u"Register Library", kNotBuilt, Result(3)),
+    Command(u"Register Library", MachineHandler(RunRegisterLibrary), Result(3)),
     Command(u"System Tray", kNotBuilt),
     Command(u"MessageBox", kNotBuilt, Result(5)),
     Command(u"MessageBalloon", kNotBuilt),

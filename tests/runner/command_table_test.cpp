@@ -440,6 +440,13 @@ class Dispatch : public ::testing::Test {
                          return std::map<Text, Text>{{u"RESTARTS", IntToText(restart_.requests)}};
                        }});
     }
+    cases.push_back({u"Register Library",
+                     {{u"Register Library", {folder_ + u"missing.dll", u"TRUE", u"REGISTERED"}}},
+                     {{u"REGISTERED", u"FALSE"}}});
+    // Ending a restore point without a sequence number asks nothing and stores nothing.
+    cases.push_back({u"System Restore",
+                     {{u"System Restore", {u"FALSE", u"", u"POINT", u"", u"0", u"none", u"FALSE"}}},
+                     {{u"POINT", u""}}});
     cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
 #endif
     return cases;
