@@ -25,6 +25,7 @@
 #if defined(_WIN32)
 #include "commands/archive_commands.h"
 #include "commands/file_commands.h"
+#include "commands/check_computer_command.h"
 #include "commands/ini_commands.h"
 #include "commands/program_commands.h"
 #include "commands/register_library_command.h"
@@ -97,7 +98,7 @@ constexpr std::array kTable{
     Command(u"Set Access Control", kNotBuilt),
     Command(u"Delete Share", kNotBuilt),
     Command(u"Check Process", MachineHandler(RunCheckProcess), Result(2, Required)),
-    Command(u"Check Computer", kNotBuilt, Result(2, Required)),
+    Command(u"Check Computer", MachineHandler(RunCheckComputer), Result(2, Required)),
     Command(u"System Restore", MachineHandler(RunSystemRestore), Result(3, Conditional)),
     Command(u"Terminate Process", MachineHandler(RunTerminateProcess), Result(2)),
     Command(u"Check Service", MachineHandler(RunCheckService), Result(3, Required)),

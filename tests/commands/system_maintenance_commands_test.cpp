@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "command_test_support.h"
+#include "commands/check_computer_command.h"
 #include "commands/register_library_command.h"
 #include "commands/system_restore_command.h"
 #include "commands/windows_command_system.h"
@@ -52,6 +53,27 @@ TEST_F(MaintenanceCommands, SystemRestoreAnswersWithTheServicesStatus) {
   // Ending needs a sequence number; without one nothing is asked.
   Run(RunSystemRestore, u"System Restore", {u"FALSE", u"", u"RESTORE", u"", u"0", u"not a number", u"TRUE"});
   EXPECT_EQ(Get(u"RESTORE"), result) << "ending stores nothing";
+}
+
+TEST_F(MaintenanceCommands, CheckComputerConnectsToWmiUnlessCancelled) {
+  struct Case {
+    TextView target;
+    TextView cancelled;
+    TextView answer;
+  };
+  const Case cases[] = {
+      {u".|30", u"FALSE", u"TRUE"},
+      {u"", u"FALSE", u"TRUE"},  // the local computer, no time-out
+      {u".|30", u"TRUE", u"FALSE"},  // a cancelled wait answers FALSE
+      {u"quorvex-unreachable-host.invalid|2", u"FALSE", u"FALSE"},
+  };
+  for (const Case& c : cases) {
+    Set(u"ZARP_IsCancelled", c.cancelled);
+    Run(RunCheckComputer, u"Check Computer", {c.target, u"REACHED"});
+    EXPECT_EQ(Get(u"REACHED"), c.answer) << TextToUtf8(c.target) << " cancelled " << TextToUtf8(c.cancelled);
+    EXPECT_FALSE(engine.busy);
+  }
+  Set(u"ZARP_IsCancelled", u"FALSE");
 }
 
 }  // namespace

@@ -447,6 +447,7 @@ class Dispatch : public ::testing::Test {
     cases.push_back({u"System Restore",
                      {{u"System Restore", {u"FALSE", u"", u"POINT", u"", u"0", u"none", u"FALSE"}}},
                      {{u"POINT", u""}}});
+    cases.push_back({u"Check Computer", {{u"Check Computer", {u".|30", u"REACHED"}}}, {{u"REACHED", u"TRUE"}}});
     cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
 #endif
     return cases;
