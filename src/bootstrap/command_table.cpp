@@ -30,6 +30,7 @@
 #include "commands/program_commands.h"
 #include "commands/register_library_command.h"
 #include "commands/restart_commands.h"
+#include "commands/run_program_as.h"
 #include "commands/system_restore_command.h"
 #include "commands/system_info_commands_windows.h"
 #include "commands/text_file_commands.h"
@@ -151,7 +152,7 @@ constexpr std::array kTable{
     Command(u"Set Variable", RunSetVariable, Result(1, Required)),
     Command(u"Localization Variable", RunLocalizationVariable, Result(1, Required)),
     Command(u"Does File/Folder Exist", MachineHandler(RunDoesFileFolderExist), Result(1, Required)),
-    Command(u"Run Program As", kNotBuilt, Result(8)),
+    Command(u"Run Program As", MachineHandler(RunRunProgramAs), Result(8)),
     Command(u"Run Program", MachineHandler(RunRunProgram), Result(5)),
     Command(u"Extract 7Zip Archive", MachineHandler(RunExtract7ZipArchive), Result(3)),
     Command(u"Compress 7Zip Archive", MachineHandler(RunCompress7ZipArchive), Result(10)),

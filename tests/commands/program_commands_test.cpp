@@ -2,6 +2,7 @@
 // the process commands against real processes, "Terminate Program" against
 // real windows, and "Check Service" against the service manager.
 #include "commands/program_commands.h"
+#include "commands/run_program_as.h"
 
 #include <windows.h>
 
@@ -271,6 +272,41 @@ TEST_F(ProgramCommands, TerminateProgramClosesUpToTenDistinctWindows) {
     while (targets.Closed() < c.closed && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(targets.Closed(), c.closed);
   }
+}
+
+// The environment text is the child's whole environment: the report file
+// it names reaches the child, not the one the engine's own names.
+TEST_F(ProgramCommands, RunProgramAsStartsWithItsOwnEnvironmentAndShowMode) {
+  const std::wstring ownReport = folder / L"own environment.txt";
+  SetEnvironmentVariableW(L"QUORVEX_ECHO_FILE", ownReport.c_str());
+  const Text environment = u"QUORVEX_ECHO_FILE=" + FromWide(echoFile_.c_str()) + u"\r\nQUORVEX_MARK=given";
+  Set(u"LASTERROR", u"");
+  Run(RunRunProgramAs, u"Run Program As",
+      {Child(), folder.PathText(), u"\"an argument\" exit=4", u"1", u"", u"", u"", u"", u"TRUE", environment});
+  const auto echo = ReadEcho(echoFile_);
+  ASSERT_TRUE(echo.has_value());
+  EXPECT_EQ(echo->commandLine, "\"" + TextToUtf8(Child()) + "\" \"an argument\" exit=4");
+  EXPECT_EQ(echo->showMode, SW_HIDE);
+  EXPECT_EQ(GetFileAttributesW(ownReport.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Get(u"LASTERROR"), u"");
+}
+
+// A logon the system refuses (Wine has none at all) starts nothing and
+// leaves the system's message.
+TEST_F(ProgramCommands, RunProgramAsWithARefusedLogonLeavesTheSystemsMessage) {
+  Set(u"LASTERROR", u"");
+  DeleteFileW(echoFile_.c_str());
+  Run(RunRunProgramAs, u"Run Program As",
+      {Child(), u"", u"exit=4", u"1", u"quorvex-nobody", u"wrong password", u"", u"", u"TRUE", u""});
+  EXPECT_NE(Get(u"LASTERROR"), u"");
+  // With the wait flag a child that had started would have written its report.
+  EXPECT_EQ(GetFileAttributesW(echoFile_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(EnvironmentBlock, LinesBecomeZeroEndedEntries) {
+  EXPECT_EQ(EnvironmentBlock(u""), L"");
+  EXPECT_EQ(EnvironmentBlock(u"A=1\r\nB=two"), std::wstring(L"A=1\0B=two\0\0", 11));
+  EXPECT_EQ(EnvironmentBlock(u"A=1\r\n"), std::wstring(L"A=1\0\0", 5));
 }
 
 TEST_F(ProgramCommands, CheckServiceReadsTheServiceManager) {

@@ -448,6 +448,12 @@ class Dispatch : public ::testing::Test {
                      {{u"System Restore", {u"FALSE", u"", u"POINT", u"", u"0", u"none", u"FALSE"}}},
                      {{u"POINT", u""}}});
     cases.push_back({u"Check Computer", {{u"Check Computer", {u".|30", u"REACHED"}}}, {{u"REACHED", u"TRUE"}}});
+    cases.push_back({u"Run Program As",
+                     {{u"Set Variable", {u"LASTERROR", u""}},
+                      {u"Run Program As", {folder_ + u"missing.exe", u"", u"", u"1", u"", u"", u"", u"", u"TRUE", u""}}},
+                     {{u"STARTED", u"FALSE"}}, [] {
+                       return std::map<Text, Text>{{u"STARTED", Text(BoolText(GetVariable(u"LASTERROR").empty()))}};
+                     }});
     cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
 #endif
     return cases;
