@@ -26,7 +26,14 @@
 #if defined(_WIN32)
 #include "commands/archive_commands.h"
 #include "commands/file_commands.h"
+#include "commands/check_computer_command.h"
 #include "commands/ini_commands.h"
+#include "commands/program_commands.h"
+#include "commands/register_library_command.h"
+#include "commands/restart_commands.h"
+#include "commands/run_program_as.h"
+#include "commands/system_restore_command.h"
+#include "commands/system_info_commands_windows.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
 #include "native/native_setup_query_windows.h"
@@ -92,19 +99,19 @@ constexpr std::array kTable{
     Command(u"Create Share", kNotBuilt),
     Command(u"Set Access Control", kNotBuilt),
     Command(u"Delete Share", kNotBuilt),
-    Command(u"Check Process", kNotBuilt, Result(2, Required)),
-    Command(u"Check Computer", kNotBuilt, Result(2, Required)),
-    Command(u"System Restore", kNotBuilt, Result(3, Conditional)),
-    Command(u"Terminate Process", kNotBuilt, Result(2)),
-    Command(u"Check Service", kNotBuilt, Result(3, Required)),
+    Command(u"Check Process", MachineHandler(RunCheckProcess), Result(2, Required)),
+    Command(u"Check Computer", MachineHandler(RunCheckComputer), Result(2, Required)),
+    Command(u"System Restore", MachineHandler(RunSystemRestore), Result(3, Conditional)),
+    Command(u"Terminate Process", MachineHandler(RunTerminateProcess), Result(2)),
+    Command(u"Check Service", MachineHandler(RunCheckService), Result(3, Required)),
     Command(u"Delete Registry", RunDeleteRegistry),
     Command(u"Is File Locked", MachineHandler(RunIsFileLocked), Result(2, Required)),
-    Command(u"Is MSI Setup Installed", kNotBuilt, Result(2, Required)),
+    Command(u"Is MSI Setup Installed", MachineHandler(RunIsMsiSetupInstalled), Result(2, Required)),
     Command(u"Is Native Setup Installed", MachineHandler(RunIsNativeSetupInstalled), Result(2, Required)),
     Action(u"Write Registry", RunInstallationCommand),
     Action(u"Create File Type", RunInstallationCommand),
     Action(u"Advertised File Type", RunInstallationCommand),
-    Command(u"Terminate Program", kNotBuilt),
+    Command(u"Terminate Program", MachineHandler(RunTerminateProgram)),
     Action(u"Create Folder", RunInstallationCommand),
     Action(u"Create Shortcut", RunInstallationCommand),
     Action(u"Advertised Shortcut", RunInstallationCommand),
@@ -146,8 +153,8 @@ constexpr std::array kTable{
     Command(u"Set Variable", RunSetVariable, Result(1, Required)),
     Command(u"Localization Variable", RunLocalizationVariable, Result(1, Required)),
     Command(u"Does File/Folder Exist", MachineHandler(RunDoesFileFolderExist), Result(1, Required)),
-    Command(u"Run Program As", kNotBuilt, Result(8)),
-    Command(u"Run Program", kNotBuilt, Result(5)),
+    Command(u"Run Program As", MachineHandler(RunRunProgramAs), Result(8)),
+    Command(u"Run Program", MachineHandler(RunRunProgram), Result(5)),
     Command(u"Extract 7Zip Archive", MachineHandler(RunExtract7ZipArchive), Result(3)),
     Command(u"Compress 7Zip Archive", MachineHandler(RunCompress7ZipArchive), Result(10)),
     Command(u"Delete 7Zip Archive", MachineHandler(RunDelete7ZipArchive), Result(4)),
@@ -174,14 +181,14 @@ constexpr std::array kTable{
     Command(u"Find All Registry", RunFindAllRegistry, Result(1, Required)),
     Command(u"Read Registry", RunReadRegistry, Result(1, Required)),
     Command(u"Check Registry", RunCheckRegistry, Result(1, Required)),
-    Command(u"Get OS or SP Level", kNotBuilt, Result(1, Required)),
-    Command(u"Get System Settings", kNotBuilt, Result(1, Required)),
+    Command(u"Get OS or SP Level", MachineHandler(RunGetOsOrSpLevel), Result(1, Required)),
+    Command(u"Get System Settings", MachineHandler(RunGetSystemSettings), Result(1, Required)),
     Command(u"Check File Version", MachineHandler(RunCheckFileVersion), Result(1, Required)),
     Command(u"Parse String", RunParseString, Result(3, Conditional), Result(4, Conditional)),
     Command(u"Read from Text File", MachineHandler(RunReadFromTextFile), Result(2, Required), Result(3)),
     Command(u"Write to Text File", MachineHandler(RunWriteToTextFile)),
     Command(u"Mathematics", RunMathematics, Result(4, Conditional)),
-    Command(u"Get Folder Location", kNotBuilt, Result(1, Required)),
+    Command(u"Get Folder Location", MachineHandler(RunGetFolderLocation), Result(1, Required)),
     Flow(u"End", End, Block::End),
     Flow(u"Else", Else, Block::Else),
     // "Else If" is tested here, ahead of the conditions: the one step
@@ -207,16 +214,16 @@ constexpr std::array kTable{
     Flow(u"Continue", Continue),
     Page(u"Wizard Loop", kNotBuilt, Block::WizardLoop),
     Flow(u"Evaluate Expression", EvaluateExpression, Block::None, Result(2, Required)),
-    Command(u"Register Library", kNotBuilt, Result(3)),
+    Command(u"Register Library", MachineHandler(RunRegisterLibrary), Result(3)),
     Command(u"System Tray", RunSystemTray),
     Command(u"MessageBox", RunMessageBox, Result(5)),
     Command(u"MessageBalloon", RunMessageBalloon),
     Flow(u"Terminate Install", TerminateInstall),
     Command(u"Remove Assemblies", kNotBuilt),
     Flow(u"Terminate with Exit Code", TerminateWithExitCode),
-    Command(u"Reboot Computer", kNotBuilt),
-    Command(u"Reboot and Resume", kNotBuilt),
-    Command(u"Reboot and Login", kNotBuilt),
+    Command(u"Reboot Computer", MachineHandler(RunRebootComputer)),
+    Command(u"Reboot and Resume", MachineHandler(RunRebootAndResume)),
+    Command(u"Reboot and Login", MachineHandler(RunRebootAndLogin)),
     Page(u"Display Dialog", kNotBuilt, Block::None, Result(2)),
     Page(u"Hide Dialog", kNotBuilt),
     // Lines that mark the source and do nothing when they run.

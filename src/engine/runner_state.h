@@ -74,6 +74,8 @@ struct RunnerState {
 
   bool endRequested = false;
   int32_t exitCode = 0;
+  // A reboot command asked Windows to restart.
+  bool restartRequested = false;
 
   // Ends the run once the current line has returned, as if the last line had
   // passed.

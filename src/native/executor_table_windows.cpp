@@ -1,13 +1,15 @@
 // ExecuteAction's table: one row per installation command the native
-// engine carries out. Commands without a row (the service, ODBC and
-// assembly commands) are not built into this engine; the thread fails
-// their records with a clear error.
+// engine carries out. A command without a row is not built into this
+// engine; the thread fails its records with a clear error.
 #include <array>
 #include <utility>
 
+#include "native/executor_assembly_windows.h"
 #include "native/executor_files_windows.h"
 #include "native/executor_folders_windows.h"
+#include "native/executor_odbc_windows.h"
 #include "native/executor_registry_windows.h"
+#include "native/executor_services_windows.h"
 #include "native/executor_settings_windows.h"
 #include "native/executor_shell_windows.h"
 #include "native/executors.h"
@@ -20,8 +22,8 @@ struct ExecutorRow {
   ActionExecutor executor;
 };
 
-const std::array<ExecutorRow, 10>& ExecutorRows() {
-  static const std::array<ExecutorRow, 10> rows{{
+const std::array<ExecutorRow, 17>& ExecutorRows() {
+  static const std::array<ExecutorRow, 17> rows{{
       {u"Write Registry", ExecuteWriteRegistry},
       {u"Create Folder", ExecuteCreateFolder},
       {u"Delete Files", ExecuteDeleteFiles},
@@ -32,6 +34,13 @@ const std::array<ExecutorRow, 10>& ExecutorRows() {
       {u"Advertised Shortcut", ExecuteAdvertisedShortcut},
       {u"Create File Type", ExecuteCreateFileType},
       {u"Install Files", ExecuteInstallFiles},
+      {u"Install Service", ExecuteInstallService},
+      {u"Control Service", ExecuteControlService},
+      {u"Configure Service", ExecuteConfigureService},
+      {u"Configure Service Failure", ExecuteConfigureServiceFailure},
+      {u"Create ODBC DSN", ExecuteCreateOdbcDsn},
+      {u"Install ODBC Driver", ExecuteInstallOdbcDriver},
+      {u"Install Assembly", ExecuteInstallAssembly},
   }};
   return rows;
 }

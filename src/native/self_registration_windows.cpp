@@ -104,7 +104,7 @@ StepOutcome RegisterFile(ExecutorHost& host, const Text& target, bool deferred, 
   if (deferred) {
     const HKEY root = IsTrue(GetVariable(u"ALLUSERS")) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const Text command = IsProgram(target) ? u"\"" + target + u"\" /regserver"
-                                           : Regsvr32For(target) + u" \"" + target + u"\" /s";
+                                           : u"\"" + Regsvr32For(target) + u"\" \"" + target + u"\" /s";
     registration.attempt = [&, root, command] {
       const LONG error = WriteStoredValue(root, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
                                           RunOnceValueName(), StoredValue{REG_SZ, StringValueBytes(command)},

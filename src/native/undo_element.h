@@ -70,9 +70,9 @@ struct RemoveAssembly {
   bool operator==(const RemoveAssembly&) const = default;
 };
 
-// Logged for a service the engine creates. The executor logs it before it
-// creates the service and only when no service of that name exists, so a
-// replay never deletes a service the machine had before.
+// Logged for a service the engine creates, right after the service manager
+// created it and only then: a service of that name that existed before
+// (the creation fails) is never deleted by a replay.
 struct DeleteService {
   Text name;
   bool operator==(const DeleteService&) const = default;

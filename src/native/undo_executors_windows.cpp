@@ -1,20 +1,12 @@
 // The Windows headers first: the undo kind DeleteFile keeps its name.
 #include "native/undo_steps_windows.h"
 
+#include "native/executor_assembly_windows.h"
+#include "native/executor_odbc_windows.h"
 #include "native/executors.h"
 #include "native/overloaded.h"
 
 namespace quorvex {
-namespace {
-
-// The kinds this engine does not carry out (services, ODBC data sources and
-// drivers, the assembly cache): the replay logs that and goes on.
-UndoStepResult NotAvailable(ExecutorHost& host, const UndoAction& action) {
-  host.WriteLogLine(u"          < " + Text(UndoKindName(action)) + u" is not available in this build >");
-  return UndoStepResult{UndoOutcome::Failed, Text()};
-}
-
-}  // namespace
 
 UndoOutcome AsUndoOutcome(StepOutcome outcome) {
   switch (outcome) {
@@ -48,10 +40,10 @@ UndoStepResult UndoOnMachine(ExecutorHost& host, const UndoElement& element, boo
           [&](const RestoreEnvironment& variable) { return UndoRestoreEnvironment(host, variable); },
           [&](const RemoveIniEntry& entry) { return UndoRemoveIniEntry(host, entry); },
           [&](const RestoreIniEntry& entry) { return UndoRestoreIniEntry(host, entry); },
-          [&](const RemoveAssembly&) { return NotAvailable(host, element.action); },
-          [&](const DeleteService&) { return NotAvailable(host, element.action); },
-          [&](const DeleteOdbcDriver&) { return NotAvailable(host, element.action); },
-          [&](const RemoveOdbcDsn&) { return NotAvailable(host, element.action); },
+          [&](const RemoveAssembly& assembly) { return UndoRemoveAssembly(host, assembly); },
+          [&](const DeleteService& service) { return UndoDeleteService(host, service); },
+          [&](const DeleteOdbcDriver& driver) { return UndoDeleteOdbcDriver(host, driver); },
+          [&](const RemoveOdbcDsn& source) { return UndoRemoveOdbcDsn(host, source); },
       },
       element.action);
 }

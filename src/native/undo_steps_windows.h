@@ -26,6 +26,7 @@ UndoStepResult UndoDeleteEnvironment(ExecutorHost& host, const DeleteEnvironment
 UndoStepResult UndoRestoreEnvironment(ExecutorHost& host, const RestoreEnvironment& element);
 UndoStepResult UndoRemoveIniEntry(ExecutorHost& host, const RemoveIniEntry& element);
 UndoStepResult UndoRestoreIniEntry(ExecutorHost& host, const RestoreIniEntry& element);
+UndoStepResult UndoDeleteService(ExecutorHost& host, const DeleteService& element);
 
 UndoOutcome AsUndoOutcome(StepOutcome outcome);
 

@@ -115,23 +115,3 @@ TEST(DeleteFilesExecutor, DeletesTheMatchingFilesOfTheFolderOnly) {
 
 }  // namespace
 }  // namespace quorvex::testing
-
-namespace quorvex::testing {
-namespace {
-
-TEST(UndoOnMachine, ServiceOdbcAndAssemblyElementsAreNotAvailableInThisBuild) {
-  MachineHost host;
-  const UndoAction actions[] = {DeleteService{u"svc"}, RemoveOdbcDsn{u"dsn", u"driver", true},
-                                DeleteOdbcDriver{u"driver", u"d.dll", u""}, RemoveAssembly{u"asm"}};
-  for (const UndoAction& action : actions) {
-    host.logLines.clear();
-    EXPECT_EQ(UndoOnMachine(host, MakeUndoElement(action, BitnessMode::X64), true).outcome, UndoOutcome::Failed);
-    ASSERT_EQ(host.logLines.size(), 1u);
-    EXPECT_EQ(host.logLines[0], u"          < " + Text(UndoKindName(action)) + u" is not available in this build >");
-  }
-  EXPECT_EQ(FindActionExecutor(u"Install Service"), nullptr);
-  EXPECT_NE(FindActionExecutor(u"Install Files"), nullptr);
-}
-
-}  // namespace
-}  // namespace quorvex::testing

@@ -29,6 +29,8 @@
 #include <windows.h>
 
 #include "commands/registry_access_windows.h"
+#include "commands/restart_commands.h"
+#include "engine/windows/resume_entries.h"
 #include "commands/windows_command_system.h"
 #include "components/component_system_windows.h"
 #include "media/archive_library_folder.h"
@@ -427,6 +429,51 @@ class Dispatch : public ::testing::Test {
     cases.push_back({u"Is Native Setup Installed",
                      {{u"Is Native Setup Installed", {u"{0D15A7C4-0000-4000-8000-000000000001}", u"INSTALLED"}}},
                      {{u"INSTALLED", u"FALSE"}}});
+    cases.push_back({u"Is MSI Setup Installed",
+                     {{u"Is MSI Setup Installed", {u"{0D15A7C4-0000-4000-8000-000000000002}", u"MSIINSTALLED"}}},
+                     {{u"MSIINSTALLED", u"FALSE"}}});
+    // The name depends on the machine: a name, not a service-pack number.
+    cases.push_back({u"Get OS or SP Level", {{u"Get OS or SP Level", {u"LEVEL", u"TRUE"}}}, {{u"LEVEL", u"a name"}}, [] {
+                       const Text level = GetVariable(u"LEVEL");
+                       return std::map<Text, Text>{{u"LEVEL", level.empty() || IsIntegerText(level) ? level : u"a name"}};
+                     }});
+    cases.push_back({u"Get System Settings", {{u"Get System Settings", {u"NT", u"18"}}}, {{u"NT", u"TRUE"}}});
+    cases.push_back({u"Run Program",
+                     {{u"Run Program", {folder_ + u"missing.exe", u"TRUE", u"", u"TRUE", u"EXITCODE"}}},
+                     {{u"EXITCODE", u"-1"}}});
+    cases.push_back({u"Check Process", {{u"Check Process", {u"runner_tests.exe", u"SELF"}}}, {{u"SELF", u"TRUE"}}});
+    cases.push_back({u"Terminate Process",
+                     {{u"Terminate Process", {u"quorvex-not-running.exe", u"ENDED"}}},
+                     {{u"ENDED", u"TRUE"}}});
+    cases.push_back({u"Check Service",
+                     {{u"Check Service", {u"QuorvexDispatchNoService", u"", u"SERVICE"}}},
+                     {{u"SERVICE", u"NOTINSTALLED"}}});
+    // No window has this class: the command closes nothing and says nothing.
+    cases.push_back({u"Terminate Program", {{u"Terminate Program", {u"", u"QuorvexDispatchNoWindowClass"}}}, {}});
+    // The restart is asked of the engine's restart service (lent below).
+    for (TextView reboot : {u"Reboot Computer", u"Reboot and Resume", u"Reboot and Login"}) {
+      cases.push_back({reboot, {{Text(reboot), {}}}, {{u"RESTARTS", u"1"}}, [this] {
+                         // The resume entry is the next start's to remove; this run has none.
+                         const Text productCode = GetVariable(u"PRODUCTCODE");
+                         if (productCode.size() >= 9) DeleteResumeEntries(TextView(productCode).substr(1, 8));
+                         return std::map<Text, Text>{{u"RESTARTS", IntToText(restart_.requests)}};
+                       }});
+    }
+    cases.push_back({u"Register Library",
+                     {{u"Register Library", {folder_ + u"missing.dll", u"TRUE", u"REGISTERED"}}},
+                     {{u"REGISTERED", u"FALSE"}}});
+    // Ending a restore point without a sequence number asks nothing and stores nothing.
+    cases.push_back({u"System Restore",
+                     {{u"System Restore", {u"FALSE", u"", u"POINT", u"", u"0", u"none", u"FALSE"}}},
+                     {{u"POINT", u""}}});
+    cases.push_back({u"Check Computer", {{u"Check Computer", {u".|30", u"REACHED"}}}, {{u"REACHED", u"TRUE"}}});
+    cases.push_back({u"Run Program As",
+                     {{u"Set Variable", {u"LASTERROR", u""}},
+                      {u"Run Program As", {folder_ + u"missing.exe", u"", u"", u"1", u"", u"", u"", u"", u"TRUE", u""}}},
+                     {{u"STARTED", u"FALSE"}}, [] {
+                       return std::map<Text, Text>{{u"STARTED", Text(BoolText(GetVariable(u"LASTERROR").empty()))}};
+                     }});
+    cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
 #endif
     return cases;
   }
@@ -451,6 +498,10 @@ class Dispatch : public ::testing::Test {
     engine.services.Provide<RecordingFileSizes>(&sizes);
     IdleNativeApply apply;
     engine.services.Provide<NativeApply>(&apply);
+#if defined(_WIN32)
+    restart_.requests = 0;
+    engine.services.Provide<SystemRestart>(&restart_);
+#endif
     ActionPlan().Clear();
     InstallerPropertyLists().Clear();
     std::vector<Line> lines = dispatchCase.lines;
@@ -481,6 +532,15 @@ class Dispatch : public ::testing::Test {
   void WriteFile(TextView name, const std::string& bytes) {
     std::ofstream(std::filesystem::path(WideCopy(folder_ + Text(name))), std::ios::binary) << bytes;
   }
+  // A restart of the test prefix would end the test: the reboot commands
+  // ask this one, which counts.
+  struct RecordedRestart final : SystemRestart {
+    uint32_t RequestRestart() override {
+      ++requests;
+      return 0;
+    }
+    int requests = 0;
+  } restart_;
   const test_support::TemporaryFolder scratch_{L"QuorvexDispatch"};
   const test_support::TestRegistryKey userKey_{HKEY_CURRENT_USER, L"Software\\QuorvexDispatch"};
   const test_support::TestRegistryKey machineKey_{HKEY_LOCAL_MACHINE, L"Software\\QuorvexDispatch", KEY_WOW64_64KEY};
