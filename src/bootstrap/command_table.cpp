@@ -36,6 +36,7 @@
 #include "commands/system_info_commands_windows.h"
 #include "commands/text_file_commands.h"
 #include "commands/xml_commands.h"
+#include "native/light_mode_setup_windows.h"
 #include "native/native_setup_query_windows.h"
 // Commands that read and write files through the Windows API have handlers
 // only in the Windows engine; the portable build has the rows without them.
@@ -160,7 +161,7 @@ constexpr std::array kTable{
     Command(u"Delete 7Zip Archive", MachineHandler(RunDelete7ZipArchive), Result(4)),
     Command(u"Test 7Zip Archive", MachineHandler(RunTest7ZipArchive), Result(3)),
     Command(u"List 7Zip Archive", MachineHandler(RunList7ZipArchive), Result(3)),
-    Command(u"Run Light Mode Setup", kNotBuilt, Result(2)),
+    Command(u"Run Light Mode Setup", MachineHandler(RunRunLightModeSetup), Result(2)),
     Command(u"Convert Path", RunConvertPath),
     Command(u"Convert Case", RunConvertCase),
     Command(u"Replace String", RunReplaceString),

@@ -24,6 +24,7 @@
 #include "components/component_steps.h"
 #include "components/component_system_windows.h"
 #include "engine/engine_error.h"
+#include "engine/engine_program_image.h"
 #include "engine/execution_log.h"
 #include "engine/runner.h"
 #include "engine/script/script_reader.h"
@@ -94,6 +95,7 @@ class StartupSequence {
   const std::vector<Text>& arguments_;
   WindowsVersion version_;
   Text executableFile_;
+  EngineProgramImage programImage_;  // known once the script was found behind the program image
   Text executableFolder_;
   Text executableBaseName_;
   Text temporaryFolder_;
@@ -228,6 +230,7 @@ std::unique_ptr<ScriptImage> StartupSequence::LoadScript() {
   if (!executable) throw EEngineError(u"Unable to read the setup executable " + executableFile_);
   const std::optional<uint64_t> stubSize = StubSize(*executable);
   if (!stubSize) throw EEngineError(u"The setup executable is damaged: " + executableFile_);
+  programImage_ = EngineProgramImage{executableFile_, *stubSize};
   if (*stubSize >= executable->Size()) return nullptr;
   Log(u"    </StubSize>");
 
@@ -325,6 +328,7 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   WindowsNativeApply nativeApply(engine_, image, nativeLog, MachineExecutors());
   const ProvidedService<NativeApply> apply(engine_.services, &nativeApply);
   const ProvidedService<CancelRollback> cancelRollback(engine_.services, &nativeApply);
+  const ProvidedService<EngineProgramImage> programImage(engine_.services, &programImage_);
   ScriptPayloadFileTable payloadFiles(image.PayloadFileTable);
   const ProvidedService<PayloadFileTable> payloadFileTable(engine_.services, &payloadFiles);
   ScriptRunner runner(image, StandardCommandTable(), host, engine_);

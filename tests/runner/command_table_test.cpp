@@ -18,6 +18,7 @@
 #include "components/component_steps.h"
 #include "components/selection_file.h"
 #include "engine/compile_check.h"
+#include "engine/engine_program_image.h"
 #include "engine/variables.h"
 #include "msi/installer_property_lists.h"
 #include "native/action_plan.h"
@@ -425,6 +426,10 @@ class Dispatch : public ::testing::Test {
                      {pack, {u"Delete 7Zip Archive", {archive, u"", u"note.txt", u"REMOVED"}},
                       {u"List 7Zip Archive", {archive, u"", u"LIST"}}},
                      {{u"REMOVED", u"SUCCESS"}, {u"LIST", u""}}});
+    // A light setup that is not there: -1, before the engine's image is read.
+    cases.push_back({u"Run Light Mode Setup",
+                     {{u"Run Light Mode Setup", {folder_ + u"missing.qvl", u"LIGHT", u"", u"TRUE"}}},
+                     {{u"LIGHT", u"-1"}}});
     // No engine cache names this product: its native log is not there.
     cases.push_back({u"Is Native Setup Installed",
                      {{u"Is Native Setup Installed", {u"{0D15A7C4-0000-4000-8000-000000000001}", u"INSTALLED"}}},
@@ -489,6 +494,7 @@ class Dispatch : public ::testing::Test {
     host.ProvideRunSteps(engine);
     display_ = AnsweringDisplay{};
     engine.services.Provide<MessageDisplay>(&display_);
+    engine.services.Provide<EngineProgramImage>(&programImage_);
     engine.services.Provide<CommandSystem>(system_);
     engine.services.Provide<RegistryAccess>(registry_);
     engine.services.Provide<ComponentSystem>(componentSystem_);
@@ -554,6 +560,7 @@ class Dispatch : public ::testing::Test {
   RegistryAccess* registry_ = nullptr;
   ComponentSystem* componentSystem_ = nullptr;
   AnsweringDisplay display_;
+  EngineProgramImage programImage_;
   Text selections_;  // the folder of the selection files
 };
 
