@@ -38,6 +38,22 @@ Text FindCachedSetup(TextView folder);
 // revision code, a backslash and the product code.
 Text DefaultNativeLogBase();
 
+// The folder the product's Ident.Cache entry names under the machine's
+// (perMachine) or the user's root, read in the engine's registry view;
+// nothing when the key cannot be opened, "" when it has no text value.
+std::optional<Text> IdentCacheFolder(bool perMachine, TextView productCode);
+
+// The four native log files exist at base.
+bool NativeLogExists(TextView base);
+
+bool IsExistingFile(TextView path);
+// A trailing backslash is allowed.
+bool IsExistingFolder(TextView folder);
+
+// A system folder (CSIDL_*) without a trailing backslash; "" when the system
+// has none.
+Text SystemFolderPath(int csidl);
+
 // ProductLogExists: the four native log files exist at the product's cache
 // folder (from its Ident.Cache entry, per machine first) + product code.
 bool ProductLogExists(TextView productCode);
