@@ -76,6 +76,27 @@ void DeleteChildKey(HKEY root, TextView parentPath, TextView child) {
   if (opened) RegDeleteKeyExW(opened.Get(), Wide(Text(child)), kEngineView, 0);
 }
 
+// Removes the key at path, then its parents down to stop (not stop
+// itself), each only while it holds neither keys nor values: the engine's
+// own keys go with the last product registered in them. (The system's
+// uninstall key is never removed.)
+void RemoveEmptyKeys(HKEY root, Text path, TextView stop) {
+  while (path.size() > stop.size() && StartsWithIgnoreCase(path, stop) && path[stop.size()] == u'\\') {
+    {
+      RegistryKey key = RegistryKey::Open(root, Wide(path), KEY_QUERY_VALUE | kEngineView);
+      DWORD subKeys = 0;
+      DWORD values = 0;
+      if (key && (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                                   nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+                  subKeys != 0 || values != 0)) {
+        return;
+      }
+    }
+    RegDeleteKeyExW(root, Wide(path), kEngineView, 0);
+    path.resize(path.rfind(u'\\'));
+  }
+}
+
 // What stays of a cache folder that could not be emptied (a file in use)
 // is moved aside to "~N" beside it and deleted at the next restart.
 void RemoveAtRestart(const Text& cacheFolder) {
@@ -254,8 +275,9 @@ void WindowsEngineCache::Unregister(bool cacheRemoved) {
   const Text title = GetVariable(u"TITLE");
   for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeleteChildKey(root, kUninstallKey, title);
   for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeleteChildKey(root, kIdentCacheKey, productCode_);
-  if (cacheRemoved) {
-    for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeleteChildKey(root, kUninstallKey, productCode_);
+  for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    if (cacheRemoved) DeleteChildKey(root, kUninstallKey, productCode_);
+    RemoveEmptyKeys(root, WithoutBackslash(Text(kIdentCacheKey)), u"SOFTWARE");
   }
 }
 

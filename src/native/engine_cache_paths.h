@@ -34,8 +34,9 @@ bool CachePerMachine(TextView setupDatabasePath);
 // with ".exe", ".res" and ".par", in a folder that holds "qvx.lib"; "".
 Text FindCachedSetup(TextView folder);
 
-// The native log's default base: CacheRoot of the setup's scope, the
-// revision code, a backslash and the product code.
+// The native log's default base: CacheRoot of the setup's scope (per user
+// when ALLUSERS is false), the revision code, a backslash and the product
+// code.
 Text DefaultNativeLogBase();
 
 // The folder the product's Ident.Cache entry names under the machine's

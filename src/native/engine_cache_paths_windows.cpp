@@ -126,8 +126,11 @@ Text FindCachedSetup(TextView folder) {
 }
 
 Text DefaultNativeLogBase() {
-  return CacheRoot(CachePerMachine(GetVariable(u"MSIFILE"))) + GetVariable(u"REVISIONCODE") + u"\\" +
-         GetVariable(u"PRODUCTCODE");
+  // A per-user installation keeps its log in the per-user cache with the
+  // rest of it, from its first run on (before the cache holds the selection
+  // file that CachePerMachine looks for).
+  const bool perMachine = CachePerMachine(GetVariable(u"MSIFILE")) && IsTrue(GetVariable(u"ALLUSERS"));
+  return CacheRoot(perMachine) + GetVariable(u"REVISIONCODE") + u"\\" + GetVariable(u"PRODUCTCODE");
 }
 
 bool ProductLogExists(TextView productCode) {

@@ -283,12 +283,14 @@ bool WindowsEngineCache::OverrideEngineCache(TextView folder) {
   std::vector<Text> created;
   bool madeAll = true;
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!CreateDirectoryW(Wide(*it), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      madeAll = false;
-      break;
+    if (!CreateDirectoryW(Wide(*it), nullptr)) {
+      madeAll = IsExistingFolder(*it);  // made by someone else meanwhile, or a file in the way
+      if (!madeAll) break;
+      continue;
     }
     created.push_back(*it);
   }
+  madeAll = madeAll && IsExistingFolder(folder);
   // Only a test: the folders made for it go again, last made first (one
   // that is not empty stays). Folders that were there are never touched.
   for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(Wide(*it));
