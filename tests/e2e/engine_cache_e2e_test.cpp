@@ -438,5 +438,21 @@ TEST_F(EngineCacheE2e, ASecondRevisionFindsTheFirstAndLoadsItsSelection) {
   std::filesystem::remove_all(firstCache);
 }
 
+TEST_F(EngineCacheE2e, AnUninstallUnderATitleThatNamesNoSingleKeyLeavesOtherEntriesAlone) {
+  const std::wstring uninstallRoot = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  const std::wstring sentinel = uninstallRoot + L"\\QuorvexE2E Sentinel\\Child";
+  ASSERT_TRUE(setup.Build(ProductSource()));
+  for (const wchar_t* title : {L"", L"QuorvexE2E Sentinel\\Child"}) {
+    ASSERT_TRUE(test_support::CreateRegistryKey(HKEY_LOCAL_MACHINE, sentinel, kEngineView));
+    const SetupRun install = setup.Run({L"/s", L"TARGETDIR=" + Target()});
+    ASSERT_EQ(Recorded(install, "RESULT"), "COMPLETE");
+    setup.Run({L"/s", L"REMOVE=TRUE", L"MODIFY=FALSE", std::wstring(L"TITLE=") + title});
+    EXPECT_TRUE(test_support::RegistryKeyExists(HKEY_LOCAL_MACHINE, sentinel, kEngineView)) << ToUtf8(title);
+    EXPECT_FALSE(Exists(Target())) << "the product itself is removed";
+    test_support::RemoveRegistryTree(HKEY_LOCAL_MACHINE, uninstallRoot + L"\\QuorvexE2E Sentinel", kEngineView);
+    Clean();
+  }
+}
+
 }  // namespace
 }  // namespace quorvex::e2e
