@@ -97,6 +97,31 @@ void RemoveEmptyKeys(HKEY root, Text path, TextView stop) {
   }
 }
 
+// Schedules folder and everything below it for deletion at the next
+// restart, deepest first. A link is scheduled as itself, never followed.
+void DeleteTreeAtRestart(const Text& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(Wide(folder + u"\\*"), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const Text name = FromWide(found.cFileName);
+      if (name == u"." || name == u"..") continue;
+      const Text path = folder + u"\\" + name;
+      const bool realFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                              (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+      if (realFolder) {
+        DeleteTreeAtRestart(path);
+      } else {
+        MoveFileExW(Wide(path), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  if (!MoveFileExW(Wide(folder), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    Trace(u"Apply Changes: " + folder + u" could not be scheduled for deletion at restart");
+  }
+}
+
 // What stays of a cache folder that could not be emptied (a file in use)
 // is moved aside to "~N" beside it and deleted at the next restart.
 void RemoveAtRestart(const Text& cacheFolder) {
@@ -108,19 +133,7 @@ void RemoveAtRestart(const Text& cacheFolder) {
     if (MoveFileExW(Wide(folder), Wide(aside), 0)) folder = aside;
     break;
   }
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(Wide(folder + u"\\*"), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const Text name = FromWide(found.cFileName);
-      if (name == u"." || name == u".." || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-      MoveFileExW(Wide(folder + u"\\" + name), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  if (!MoveFileExW(Wide(folder), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-    Trace(u"Apply Changes: the engine cache folder " + folder + u" could not be scheduled for deletion at restart");
-  }
+  DeleteTreeAtRestart(folder);
 }
 
 // The names of the sub-folders of folder (links among them too).
@@ -156,7 +169,7 @@ void WindowsEngineCache::AfterApplyChanges(bool install, bool uninstall) {
   const Text root = CacheRoot(IsTrue(GetVariable(u"ALLUSERS")));
   // Everything below is created in and removed from this one folder of the
   // root: a revision code that names anything else is never used.
-  if (!IsSingleEntryName(revisionCode_) || root.size() <= 3) {
+  if (!IsSingleEntryName(revisionCode_) || root.empty() || root.back() != u'\\') {
     Trace(u"Apply Changes: no engine cache for the revision code \"" + revisionCode_ + u"\"");
     return;
   }

@@ -277,6 +277,10 @@ TEST_F(EngineCacheE2e, AProductIsInstalledFoundModifiedRepairedAndRemovedThrough
   const std::wstring command =
       test_support::ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntry, L"UninstallString", kEngineView)
           .value_or(L"");
+  std::wstring aside;
+  for (int number = 0; aside.empty(); ++number) {
+    if (!Exists(cacheRoot + L"~" + std::to_wstring(number))) aside = cacheRoot + L"~" + std::to_wstring(number);
+  }
   const SetupRun remove = setup.RunCommandLine(command + L" /s");
   EXPECT_TRUE(remove.finished);
   EXPECT_EQ(remove.exitCode, 0u);
@@ -285,7 +289,6 @@ TEST_F(EngineCacheE2e, AProductIsInstalledFoundModifiedRepairedAndRemovedThrough
   EXPECT_TRUE(left.Empty()) << left.Describe();
   EXPECT_FALSE(Exists(cache));
 
-  const std::wstring aside = cacheRoot + L"~0";
   const auto scheduled =
       test_support::ReadRegistryValue(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager",
                                       L"PendingFileRenameOperations");
@@ -328,6 +331,43 @@ TEST_F(EngineCacheE2e, APerUserProductIsRegisteredForTheUserAndRemovedWithItsWho
   EXPECT_TRUE(left.Empty()) << left.Describe();
   EXPECT_FALSE(Exists(cache));
   EXPECT_FALSE(Exists(SystemFolder(CSIDL_LOCAL_APPDATA) + L"\\~0"));
+}
+
+TEST_F(EngineCacheE2e, ACacheFileHeldOpenIsMovedAsideAndDeletedAtRestart) {
+  ASSERT_TRUE(setup.Build(ProductSource()));
+  const SetupRun install = setup.Run({L"/s", L"TARGETDIR=" + Target()});
+  const std::wstring cache = FromUtf8(Recorded(install, "ENGINECACHE"));
+  ASSERT_TRUE(Exists(cache + L"e2e.res"));
+  const test_support::SavedRegistryValue pending(HKEY_LOCAL_MACHINE,
+                                                 L"System\\CurrentControlSet\\Control\\Session Manager", 0,
+                                                 L"PendingFileRenameOperations");
+  const std::wstring root = cache.substr(0, cache.size() - 39);
+  std::wstring aside;
+  {
+    // Another program reads the cached resource archive and shares no deletion.
+    const HANDLE held = CreateFileW((cache + L"e2e.res").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    for (int number = 0; aside.empty(); ++number) {
+      if (!Exists(root + L"~" + std::to_wstring(number))) aside = root + L"~" + std::to_wstring(number);
+    }
+    const SetupRun remove = setup.Run({L"/s", L"REMOVE=TRUE", L"MODIFY=FALSE"});
+    EXPECT_EQ(remove.exitCode, 0u);
+    CloseHandle(held);
+  }
+  // What is left, moved aside where the system allows it, goes at restart.
+  const std::wstring left = Exists(aside) ? aside : cache.substr(0, cache.size() - 1);
+  EXPECT_FALSE(Exists(Target()));
+  const auto scheduled =
+      test_support::ReadRegistryValue(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager",
+                                      L"PendingFileRenameOperations");
+  ASSERT_TRUE(scheduled.has_value());
+  const std::wstring operations(reinterpret_cast<const wchar_t*>(scheduled->data.data()),
+                                scheduled->data.size() / sizeof(wchar_t));
+  EXPECT_NE(operations.find(left + L"\\e2e.res"), std::wstring::npos) << ToUtf8(left);
+  EXPECT_NE(operations.find(left + std::wstring(1, L'\0')), std::wstring::npos);
+  EXPECT_FALSE(test_support::RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, kEngineView));
+  std::filesystem::remove_all(left);
 }
 
 TEST_F(EngineCacheE2e, ACacheOverrideMovesTheNextInstallationsCacheAndKeepsTheOldOne) {
