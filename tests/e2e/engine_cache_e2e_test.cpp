@@ -395,6 +395,41 @@ TEST_F(EngineCacheE2e, ACacheOverrideMovesTheNextInstallationsCacheAndKeepsTheOl
   std::filesystem::remove_all(oldCache);
 }
 
+TEST_F(EngineCacheE2e, AnUninstallThatSavesDataKeepsTheCacheAndDropsTheRegistration) {
+  ASSERT_TRUE(setup.Build(ProductSource()));
+  const SetupRun install = setup.Run({L"/s", L"TARGETDIR=" + Target()});
+  const std::wstring cache = FromUtf8(Recorded(install, "ENGINECACHE"));
+  setup.Run({L"/s", L"REMOVE=TRUE", L"MODIFY=FALSE", L"SAVEDATA=TRUE"});
+  EXPECT_FALSE(Exists(Target()));
+  EXPECT_TRUE(Exists(cache + L"e2e.exe"));
+  EXPECT_TRUE(Exists(cache + std::wstring(kProductCodeW) + L".native.elements.log"));
+  for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    EXPECT_FALSE(test_support::RegistryKeyExists(root, kUninstallEntry, kEngineView));
+    EXPECT_FALSE(test_support::RegistryKeyExists(root, kIdentEntry, kEngineView));
+  }
+  std::filesystem::remove_all(cache);
+}
+
+TEST_F(EngineCacheE2e, TheCachePathsFollowTheScopeBeforeEveryLine) {
+  SetupSource source;
+  source.productCode = kProductCode;
+  source.title = kTitle;
+  source.script =
+      "Set Variable(ALLUSERS, TRUE)\n"
+      "Record(ENGINECACHE UNINSTALLLINK, rec.dll)\n"
+      "Set Variable(ALLUSERS, FALSE)\n"
+      "Record(ENGINECACHE UNINSTALLLINK, rec.dll)\n";
+  ASSERT_TRUE(setup.Build(source));
+  const SetupRun run = setup.Run({L"/s"});
+  ASSERT_EQ(run.records.size(), 4u);
+  const std::string machine = ToUtf8(SystemFolder(CSIDL_COMMON_APPDATA)) + "\\{";
+  const std::string user = ToUtf8(SystemFolder(CSIDL_LOCAL_APPDATA)) + "\\{";
+  EXPECT_TRUE(run.records[0].starts_with("ENGINECACHE=" + machine)) << run.records[0];
+  EXPECT_EQ(run.records[1], "UNINSTALLLINK=" + run.records[0].substr(12) + "e2e.exe");
+  EXPECT_TRUE(run.records[2].starts_with("ENGINECACHE=" + user)) << run.records[2];
+  EXPECT_EQ(run.records[3], "UNINSTALLLINK=" + run.records[2].substr(12) + "e2e.exe");
+}
+
 TEST_F(EngineCacheE2e, AnOverrideFolderIsOnlyTriedAndOneThatCannotBeMadeIsRefused) {
   SetupSource source;
   source.productCode = kProductCode;
