@@ -410,6 +410,36 @@ TEST_F(EngineCacheE2e, AnUninstallThatSavesDataKeepsTheCacheAndDropsTheRegistrat
   std::filesystem::remove_all(cache);
 }
 
+TEST_F(EngineCacheE2e, EveryRunKeepsItsPersistedVariablesInTheCachedSelection) {
+  SetupSource source;
+  source.productCode = kProductCode;
+  source.title = kTitle;
+  source.script =
+      "Set Variable(NATIVE_ENGINE, TRUE)\n"
+      "If(REMOVE, 4, TRUE, FALSE)\n"
+      "  Apply Changes(, RESULT, FALSE, TRUE)\n"
+      "  Terminate with Exit Code(0)\n"
+      "End\n"
+      "If(NOTE, 5, , TRUE)\n"
+      "  Set Variable(NOTE, none)\n"
+      "End\n"
+      "Record(MAINTENANCE NOTE, rec.dll)\n"
+      "If(NOTE_SET, 5, , FALSE)\n"
+      "  Set Variable(NOTE$ZARP$ZARP$TRUE, $NOTE_SET$)\n"
+      "End\n"
+      "If(APPLY, 5, , FALSE)\n"
+      "  Apply Changes(, RESULT, TRUE, FALSE)\n"
+      "End\n";
+  ASSERT_TRUE(setup.Build(source));
+  // The installation writes the selection in full; a later run that changes
+  // nothing on the machine updates its persisted variables at its end.
+  EXPECT_EQ(setup.Run({L"/s", L"APPLY=TRUE", L"NOTE_SET=first"}).records, (Records{"MAINTENANCE=FALSE", "NOTE=none"}));
+  EXPECT_EQ(setup.Run({L"/s", L"NOTE_SET=second"}).records, (Records{"MAINTENANCE=TRUE", "NOTE=first"}));
+  EXPECT_EQ(setup.Run({L"/s"}).records, (Records{"MAINTENANCE=TRUE", "NOTE=second"}));
+  setup.Run({L"/s", L"REMOVE=TRUE", L"MODIFY=FALSE"});
+  EXPECT_FALSE(test_support::RegistryKeyExists(HKEY_LOCAL_MACHINE, kIdentEntry, kEngineView));
+}
+
 TEST_F(EngineCacheE2e, TheCachePathsFollowTheScopeBeforeEveryLine) {
   SetupSource source;
   source.productCode = kProductCode;
