@@ -283,9 +283,12 @@ void WindowsEngineCache::Register(const Text& root, const Text& cacheFolder) {
 }
 
 // The uninstall entry and the Ident.Cache entry go under both roots. The
-// entry named by the product code goes with the cache it names.
+// entry named by the product code goes with the cache it names. A title that
+// names no single key is never used: the entry of the title the run started
+// with goes instead, and no other.
 void WindowsEngineCache::Unregister(bool cacheRemoved) {
-  const Text title = GetVariable(u"TITLE");
+  const Text current = GetVariable(u"TITLE");
+  const Text title = IsSingleEntryName(current) ? current : startTitle_;
   for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeleteChildKey(root, kUninstallKey, title);
   for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeleteChildKey(root, kIdentCacheKey, productCode_);
   for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {

@@ -92,6 +92,7 @@ WindowsEngineCache::WindowsEngineCache(EngineState& engine, const ScriptImage& i
 void WindowsEngineCache::BootStrap(const ScriptImage& image) {
   ReadIdentity(image);
   const Text title = VariableExists(u"TITLE") ? GetVariable(u"TITLE") : image.Title;
+  startTitle_ = title;
 
   const bool administrator = RunsAsAdministrator();
   const Text defaultTarget = DefaultTargetFolder(administrator);

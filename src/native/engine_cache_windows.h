@@ -82,6 +82,7 @@ class WindowsEngineCache final : public EngineCacheSteps, public CacheRegistrati
   Text revisionCode_;
   bool hasInstanceFile_ = false;
   Text refusedIdentity_;
+  Text startTitle_;  // TITLE when the bootstrap step ran: what an earlier run registered
 
   bool completed_ = false;     // "Apply Changes" stored the cache in this run
   bool cacheRemoved_ = false;  // "Apply Changes" removed it

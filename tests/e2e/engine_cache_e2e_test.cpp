@@ -554,6 +554,8 @@ TEST_F(EngineCacheE2e, AnUninstallUnderATitleThatNamesNoSingleKeyLeavesOtherEntr
     setup.Run({L"/s", L"REMOVE=TRUE", L"MODIFY=FALSE", std::wstring(L"TITLE=") + title});
     EXPECT_TRUE(test_support::RegistryKeyExists(HKEY_LOCAL_MACHINE, sentinel, kEngineView)) << ToUtf8(title);
     EXPECT_FALSE(Exists(Target())) << "the product itself is removed";
+    EXPECT_FALSE(test_support::RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry, kEngineView))
+        << "the entry of the title the run started with goes";
     test_support::RemoveRegistryTree(HKEY_LOCAL_MACHINE, uninstallRoot + L"\\QuorvexE2E Sentinel", kEngineView);
     Clean();
   }
