@@ -5,6 +5,8 @@
 #include <msi.h>
 #include <shlobj.h>
 
+#include <limits>
+
 #include "components/component_model.h"
 #include "components/component_selections.h"
 #include "engine/execution_log.h"
@@ -123,7 +125,11 @@ void WindowsEngineCache::BootStrap(const ScriptImage& image) {
     LoadSelectionOf(selectionFile, false);
     for (size_t index = 0; index < model.names.size(); ++index) {
       if (model.IsComponentSelected(model.names[index])) {
-        model.installedTotal += model.ComponentSize(model.names[index]);
+        // Sizes come from a file: the sum stops at the ends of the range.
+        const int64_t size = model.ComponentSize(model.names[index]);
+        if (__builtin_add_overflow(model.installedTotal, size, &model.installedTotal)) {
+          model.installedTotal = size < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+        }
       }
     }
     if (auto shortcuts = ReadListFile(files_, selectionFolder + baseName_ + u".lnk")) installedShortcuts_ = *shortcuts;
