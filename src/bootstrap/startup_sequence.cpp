@@ -39,6 +39,7 @@
 #include "media/file_access.h"
 #include "msi/installer_property_lists.h"
 #include "native/engine_cache_paths.h"
+#include "native/engine_cache_windows.h"
 #include "native/native_apply_windows.h"
 #include "native/native_log.h"
 #include "native/native_log_files_windows.h"
@@ -138,7 +139,6 @@ int32_t StartupSequence::Run() {
     if (outcome.end == RunEnd::CompileCheckFailed) TerminateAtOnce(kExitCompileCheckFailed);
     secondInstanceRefused = outcome.end == RunEnd::SingleInstanceRefused;
     exitCode = outcome.exitCode;
-    PostRunCacheHousekeeping(*image);
     Log(u"  </RunScript>");
     Log(u"  <Free>");
     image.reset();
@@ -331,9 +331,17 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   const ProvidedService<EngineProgramImage> programImage(engine_.services, &programImage_);
   ScriptPayloadFileTable payloadFiles(image.PayloadFileTable);
   const ProvidedService<PayloadFileTable> payloadFileTable(engine_.services, &payloadFiles);
+  const Text setupDatabasePath = supportFolder_ + executableBaseName_ + u".msi";
+  WindowsEngineCache engineCache(engine_, image, nativeLog, WindowsComponentSystem(), executableFile_,
+                                 setupDatabasePath);
+  const ProvidedService<EngineCacheSteps> cacheSteps(engine_.services, &engineCache);
+  const ProvidedService<CacheRegistration> cacheRegistration(engine_.services, &engineCache);
   ScriptRunner runner(image, StandardCommandTable(), host, engine_);
-  const RunOutcome outcome = runner.Run(supportFolder_ + executableBaseName_ + u".msi");
+  const RunOutcome outcome = runner.Run(setupDatabasePath);
   nativeApply.EndOfScript();
+  if (outcome.end != RunEnd::CompileCheckFailed && outcome.end != RunEnd::SingleInstanceRefused) {
+    engineCache.CacheHousekeeping(true);
+  }
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 // folder>qvx<N>\", removed with everything in it when the run ends.
 #pragma once
 
+#include "platform/folder_removal.h"
 #include "platform/text.h"
 
 namespace quorvex {
@@ -13,18 +14,12 @@ namespace quorvex {
 // when no folder can be created.
 Text CreateSupportFolder(TextView temporaryFolder);
 
-// Empties the folder and removes it, in up to three passes: another pass
-// runs only while something stays behind. Read-only and other attributes,
-// paths longer than MAX_PATH and files the account does not own are
-// handled; junctions and symbolic links are removed as links, never
-// followed. Returns whether the folder is gone.
+// Empties the folder and removes it (RemoveFolderTree: link-safe, up to
+// three passes). Returns whether the folder is gone.
 bool RemoveSupportFolder(TextView folder);
 
 // One pass: deletes everything below the folder, removes the folder and
 // creates it again empty.
 void EmptySupportFolder(TextView folder);
-
-// A path in its "\\?\" form, which lifts the MAX_PATH limit.
-Text LongPathForm(TextView path);
 
 }  // namespace quorvex

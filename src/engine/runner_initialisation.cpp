@@ -177,7 +177,9 @@ void ScriptRunner::SetPredefinedVariables(const SystemValues& system, TextView s
   Initialize(u"REPAIR", u"FALSE");
   Initialize(u"REMOVE", u"FALSE");
   Initialize(u"ROOTDIR", WithoutTrailingBackslash(system.executableFolder));
-  Initialize(u"TITLE", image_.Title);
+  // The bootstrap step has set it when the identity file beside the setup
+  // names the title the product was registered under.
+  InitializeWhenUndefined(u"TITLE", image_.Title);
   Initialize(u"COMPANY", image_.Publisher);
   Initialize(u"ADVERTISE", u"FALSE");
   RefreshClockTexts();

@@ -88,7 +88,9 @@ void ScriptRunner::ApplyCacheOverride(const Text& requested) {
   if (folder.back() != u'\\') folder += u'\\';
   EngineCacheSteps* cache = engine_.services.Find<EngineCacheSteps>();
   if (cache == nullptr || !cache->OverrideEngineCache(folder)) {
-    AssignVariable(u"OVERRIDECACHE", u"", u"Failed Cache Override");
+    // Also when the command line set it in a silent run (which protects
+    // it): a location that cannot hold the cache must not be used.
+    Variables().SetItem(u"OVERRIDECACHE", u"");
     lastCacheOverride_.clear();
     return;
   }

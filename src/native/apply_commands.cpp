@@ -119,6 +119,7 @@ void RunApplyChanges(CommandContext& context) {
   if (!succeeded) return;
   apply.CompleteInstallation();
   if (pinning != nullptr) pinning->ApplyPins(true);
+  if (auto* cache = context.engine.services.Find<CacheRegistration>()) cache->AfterApplyChanges(install, uninstall);
 }
 
 void RunApplyPatch(CommandContext& context) {

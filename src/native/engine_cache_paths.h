@@ -34,9 +34,26 @@ bool CachePerMachine(TextView setupDatabasePath);
 // with ".exe", ".res" and ".par", in a folder that holds "qvx.lib"; "".
 Text FindCachedSetup(TextView folder);
 
-// The native log's default base: CacheRoot of the setup's scope, the
-// revision code, a backslash and the product code.
+// The native log's default base: CacheRoot of the setup's scope (per user
+// when ALLUSERS is false), the revision code, a backslash and the product
+// code.
 Text DefaultNativeLogBase();
+
+// The folder the product's Ident.Cache entry names under the machine's
+// (perMachine) or the user's root, read in the engine's registry view;
+// nothing when the key cannot be opened, "" when it has no text value.
+std::optional<Text> IdentCacheFolder(bool perMachine, TextView productCode);
+
+// The four native log files exist at base.
+bool NativeLogExists(TextView base);
+
+bool IsExistingFile(TextView path);
+// A trailing backslash is allowed.
+bool IsExistingFolder(TextView folder);
+
+// A system folder (CSIDL_*) without a trailing backslash; "" when the system
+// has none.
+Text SystemFolderPath(int csidl);
 
 // ProductLogExists: the four native log files exist at the product's cache
 // folder (from its Ident.Cache entry, per machine first) + product code.

@@ -21,29 +21,45 @@ Text Slashed(Text folder) {
   return folder;
 }
 
-Text SpecialFolder(int csidl) {
+Text BaseNameOf(TextView path) {
+  const size_t slash = path.rfind(u'\\');
+  TextView name = slash == TextView::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind(u'.');
+  return Text(dot == TextView::npos ? name : name.substr(0, dot));
+}
+
+// The Ident.Cache folder per machine, or the user's when the machine's
+// key is missing or names no existing folder.
+std::optional<Text> ProductCacheFolder(TextView productCode) {
+  const std::optional<Text> machine = IdentCacheFolder(true, productCode);
+  if (machine && IsExistingFolder(*machine)) return machine;
+  return IdentCacheFolder(false, productCode);
+}
+
+}  // namespace
+
+Text SystemFolderPath(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || path[0] == L'\0') return Text();
   return FromWide(path);
 }
 
-bool FolderExists(const Text& folder) {
-  Text path = folder;
+bool IsExistingFolder(TextView folder) {
+  Text path(folder);
   while (path.size() > 3 && path.back() == u'\\') path.pop_back();
   const DWORD attributes = GetFileAttributesW(Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool FileExists(const Text& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path));
+bool IsExistingFile(TextView path) {
+  const DWORD attributes = GetFileAttributesW(Wide(Text(path)));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// The default value of the product's Ident.Cache key under root; nothing
-// when the key cannot be opened.
-std::optional<Text> IdentCacheFolder(HKEY root, TextView productCode) {
+std::optional<Text> IdentCacheFolder(bool perMachine, TextView productCode) {
   const Text key = Text(kIdentCacheKey) + Text(productCode);
-  RegistryKey opened = RegistryKey::Open(root, Wide(key), KEY_QUERY_VALUE | kEngineView);
+  RegistryKey opened =
+      RegistryKey::Open(perMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, Wide(key), KEY_QUERY_VALUE | kEngineView);
   if (!opened) return std::nullopt;
   wchar_t value[MAX_PATH * 2] = {};
   DWORD size = sizeof value - sizeof(wchar_t);
@@ -55,29 +71,11 @@ std::optional<Text> IdentCacheFolder(HKEY root, TextView productCode) {
   return FromWide(value);
 }
 
-// The Ident.Cache folder per machine, or the user's when the machine's
-// key is missing or names no existing folder.
-std::optional<Text> ProductCacheFolder(TextView productCode) {
-  const std::optional<Text> machine = IdentCacheFolder(HKEY_LOCAL_MACHINE, productCode);
-  if (machine && FolderExists(*machine)) return machine;
-  const std::optional<Text> user = IdentCacheFolder(HKEY_CURRENT_USER, productCode);
-  if (user) return user;
-  return std::nullopt;
-}
-
-bool LogFilesExist(TextView base) {
+bool NativeLogExists(TextView base) {
   const NativeLogPaths paths = NativeLogPathsOf(base);
-  return FileExists(paths.elements) && FileExists(paths.data) && FileExists(paths.weight) && FileExists(paths.bitness);
+  return IsExistingFile(paths.elements) && IsExistingFile(paths.data) && IsExistingFile(paths.weight) &&
+         IsExistingFile(paths.bitness);
 }
-
-Text BaseNameOf(TextView path) {
-  const size_t slash = path.rfind(u'\\');
-  TextView name = slash == TextView::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind(u'.');
-  return Text(dot == TextView::npos ? name : name.substr(0, dot));
-}
-
-}  // namespace
 
 Text CacheRoot(bool perMachine) {
   const Text overridden = GetVariable(u"OVERRIDECACHE");
@@ -87,13 +85,13 @@ Text CacheRoot(bool perMachine) {
   }
   Text folder;
   if (perMachine) {
-    folder = SpecialFolder(CSIDL_COMMON_APPDATA);
+    folder = SystemFolderPath(CSIDL_COMMON_APPDATA);
   } else {
-    folder = SpecialFolder(CSIDL_LOCAL_APPDATA);
-    if (folder.empty()) folder = SpecialFolder(CSIDL_APPDATA);
+    folder = SystemFolderPath(CSIDL_LOCAL_APPDATA);
+    if (folder.empty()) folder = SystemFolderPath(CSIDL_APPDATA);
   }
   if (folder.empty()) {
-    Text desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    Text desktop = SystemFolderPath(CSIDL_DESKTOPDIRECTORY);
     const size_t slash = desktop.rfind(u'\\');
     folder = (slash == Text::npos ? Text() : desktop.substr(0, slash + 1)) + u"Application Data";
   }
@@ -103,7 +101,7 @@ Text CacheRoot(bool perMachine) {
 bool CachePerMachine(TextView setupDatabasePath) {
   const Text candidate =
       CacheRoot(false) + GetVariable(u"REVISIONCODE") + u"\\" + BaseNameOf(setupDatabasePath) + u".dat";
-  if (!FileExists(candidate)) return true;
+  if (!IsExistingFile(candidate)) return true;
   const size_t slash = setupDatabasePath.rfind(u'\\');
   const TextView folder = slash == TextView::npos ? TextView() : setupDatabasePath.substr(0, slash + 1);
   return !FindCachedSetup(folder).empty();
@@ -111,14 +109,14 @@ bool CachePerMachine(TextView setupDatabasePath) {
 
 Text FindCachedSetup(TextView folder) {
   const Text root = Slashed(Text(folder));
-  if (root.empty() || !FolderExists(root) || !FileExists(root + u"qvx.lib")) return Text();
+  if (root.empty() || !IsExistingFolder(root) || !IsExistingFile(root + u"qvx.lib")) return Text();
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(Wide(root + u"*.dat"), &found);
   if (search == INVALID_HANDLE_VALUE) return Text();
   Text result;
   do {
     const Text base = BaseNameOf(FromWide(found.cFileName));
-    if (FileExists(root + base + u".exe") && FileExists(root + base + u".res") && FileExists(root + base + u".par")) {
+    if (IsExistingFile(root + base + u".exe") && IsExistingFile(root + base + u".res") && IsExistingFile(root + base + u".par")) {
       result = root + FromWide(found.cFileName);
       break;
     }
@@ -128,14 +126,17 @@ Text FindCachedSetup(TextView folder) {
 }
 
 Text DefaultNativeLogBase() {
-  return CacheRoot(CachePerMachine(GetVariable(u"MSIFILE"))) + GetVariable(u"REVISIONCODE") + u"\\" +
-         GetVariable(u"PRODUCTCODE");
+  // A per-user installation keeps its log in the per-user cache with the
+  // rest of it, from its first run on (before the cache holds the selection
+  // file that CachePerMachine looks for).
+  const bool perMachine = CachePerMachine(GetVariable(u"MSIFILE")) && IsTrue(GetVariable(u"ALLUSERS"));
+  return CacheRoot(perMachine) + GetVariable(u"REVISIONCODE") + u"\\" + GetVariable(u"PRODUCTCODE");
 }
 
 bool ProductLogExists(TextView productCode) {
   const std::optional<Text> folder = ProductCacheFolder(productCode);
   if (!folder || folder->empty()) return false;
-  return LogFilesExist(Slashed(*folder) + Text(productCode));
+  return NativeLogExists(Slashed(*folder) + Text(productCode));
 }
 
 }  // namespace quorvex

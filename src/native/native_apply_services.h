@@ -56,6 +56,18 @@ class NativeApply {
   virtual void RemoveNativeLog(TextView base, bool withItsFolder) = 0;
 };
 
+// The engine cache and the product's registration, the last step of a
+// completed "Apply Changes". Provided by the Windows engine; without it a
+// run keeps no cache and registers nothing.
+class CacheRegistration {
+ public:
+  virtual ~CacheRegistration() = default;
+  // Installing, or neither flag: stores the engine cache and registers the
+  // product. Uninstalling only: removes the cache (unless SAVEDATA or
+  // MODIFY keeps it) and unregisters the product.
+  virtual void AfterApplyChanges(bool install, bool uninstall) = 0;
+};
+
 // The pinning facility that pins and unpins the recorded shortcuts
 // ("PIN"/"UNPIN"). Provided by system integration; without it nothing is
 // pinned.

@@ -35,10 +35,10 @@ bool WriteBytes(const std::wstring& path, std::string_view bytes) {
 }  // namespace
 
 std::string SourceText(const SetupSource& source) {
-  return std::string("[setup]\n"
-                     "product code = {5A0E2E7E-57A1-4C3B-9D2E-0E2E0E2E0E2E}\n"
-                     "title = ") +
-         kSetupTitle +
+  const std::string productCode =
+      source.productCode.empty() ? "{5A0E2E7E-57A1-4C3B-9D2E-0E2E0E2E0E2E}" : source.productCode;
+  return "[setup]\nproduct code = " + productCode + "\ntitle = " +
+         (source.title.empty() ? std::string(kSetupTitle) : source.title) +
          "\n"
          "plug-in command = Record\n"
          "resources = res\n" +

@@ -28,6 +28,9 @@ struct SetupSource {
   std::string script = {};         // the lines of [script]
   std::string setupKeys = {};      // further lines of [setup]
   std::string otherSections = {};  // whole sections before [script], e.g. "[settings]\n..."
+  // The product's identity, when not the fixed one.
+  std::string productCode = {};
+  std::string title = {};
   // Further source files (include scripts): path relative to the main
   // script's folder, with "\\", and contents.
   std::vector<std::pair<std::string, std::string>> files = {};
