@@ -21,7 +21,7 @@ Text ParentFolder(const Text& folder) {
 
 }  // namespace
 
-Text NearestExistingFolder(TextView folder, const FolderExists& exists) {
+Text NearestExistingFolder(TextView folder, const FolderExistsTest& exists) {
   Text current = WithBackslash(folder);
   while (!current.empty() && !exists(current)) {
     const Text parent = ParentFolder(current);
@@ -31,7 +31,7 @@ Text NearestExistingFolder(TextView folder, const FolderExists& exists) {
   return current;
 }
 
-Text TargetTail(TextView target, const FolderExists& exists) {
+Text TargetTail(TextView target, const FolderExistsTest& exists) {
   if (target.empty()) return {};
   const Text full = WithBackslash(target);
   // With nothing existing the walk ends at the root, and the tail is all below it.

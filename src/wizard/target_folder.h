@@ -9,16 +9,16 @@
 
 namespace quorvex {
 
-using FolderExists = std::function<bool(TextView folder)>;
+using FolderExistsTest = std::function<bool(TextView folder)>;
 
 // The nearest folder at or above folder (with a trailing backslash) that
 // exists; stops at a folder that is its own parent (a root, or a text with
 // no backslash left) and returns it then.
-Text NearestExistingFolder(TextView folder, const FolderExists& exists);
+Text NearestExistingFolder(TextView folder, const FolderExistsTest& exists);
 
 // The rest of target below its nearest existing folder; "" when the target
 // exists or is empty.
-Text TargetTail(TextView target, const FolderExists& exists);
+Text TargetTail(TextView target, const FolderExistsTest& exists);
 
 // The target after the user picked folder: the old target when the picked
 // folder is the old target itself or one of the folders above it (compared

@@ -91,7 +91,7 @@ TEST(PropertyRules, FireOnlyWhenTheConditionHoldsAndResolveReferences) {
 
 TEST(TargetFolder, CarriesTheMissingTailOverToThePickedFolder) {
   const std::set<Text> existing = {u"C:\\", u"C:\\Apps\\", u"D:\\", u"D:\\Tools\\"};
-  const FolderExists exists = [&](TextView folder) { return existing.count(UpperText(folder)) != 0 || existing.count(Text(folder)) != 0; };
+  const FolderExistsTest exists = [&](TextView folder) { return existing.count(UpperText(folder)) != 0 || existing.count(Text(folder)) != 0; };
   EXPECT_EQ(TargetTail(u"C:\\Apps\\Maker\\Product\\", exists), u"Maker\\Product\\");
   EXPECT_EQ(TargetTail(u"C:\\Apps\\", exists), u"");
   EXPECT_EQ(TargetTail(u"", exists), u"");
