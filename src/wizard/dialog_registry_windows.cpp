@@ -34,7 +34,7 @@ class DefinitionFolderScope {
 };
 
 std::vector<PropertyRule> ReadRules(TextView definitionPath) {
-  const std::optional<std::string> bytes = ReadWholeFile(Text(definitionPath) + u".qvxf");
+  const std::optional<std::string> bytes = ReadPageFile(Text(definitionPath) + u".qvxf");
   if (!bytes) return {};  // a dialog without a rules file has no rules
   return ParsePropertyRules(Utf8ToText(*bytes));
 }
@@ -98,7 +98,7 @@ intptr_t DialogRegistry::RegisterDialog(TextView key, TextView definitionPath) {
   paths_.emplace_back(position, Text(definitionPath));
   if (silent_) {
     // Nothing is shown: the definition is only checked.
-    const std::optional<std::string> bytes = ReadWholeFile(definitionPath);
+    const std::optional<std::string> bytes = ReadPageFile(definitionPath);
     try {
       if (!bytes) throw EDialogDefinitionError(u"The dialog definition " + Text(definitionPath) + u" cannot be read");
       ReadDialogDefinition(*bytes);

@@ -76,7 +76,7 @@ struct PageBinder {
 
   std::vector<Text> ExpandedItems(const PageControl& c) {
     std::vector<Text> items;
-    for (const Text& line : SplitLines(ExpandVariables(TemplateText(c, JoinLines(c.designItems))))) {
+    for (const Text& line : SplitItemLines(ExpandVariables(TemplateText(c, JoinItemLines(c.designItems))))) {
       if (!line.empty()) items.push_back(line);
     }
     return items;
@@ -90,7 +90,7 @@ struct PageBinder {
     names.push_back(base + u"." + language + u".txt");
     names.push_back(base + u".txt");
     for (const Text& name : names) {
-      const std::optional<std::string> bytes = ReadWholeFile(page.context_.supportFolder + name);
+      const std::optional<std::string> bytes = ReadPageFile(page.context_.supportFolder + name);
       if (!bytes) continue;
       if (rich && name.ends_with(u".rtf")) {
         SetRichText(c.window, *bytes);
@@ -171,12 +171,12 @@ struct PageBinder {
       }
       case ControlKind::ListBox:
         SetListItems(c, ExpandedItems(c));
-        if (value) MarkListItems(c, SplitLines(*value));
+        if (value) MarkListItems(c, SplitItemLines(*value));
         break;
       case ControlKind::CheckListBox:
         if (c.tag != 1) {
           SetListItems(c, ExpandedItems(c));
-          if (value) MarkListItems(c, SplitLines(*value));
+          if (value) MarkListItems(c, SplitItemLines(*value));
         }
         break;
       case ControlKind::ComboBox: {
@@ -232,8 +232,8 @@ struct PageBinder {
         break;
       case ControlKind::Image: {
         const Text file = ExpandPath(u"$" + c.name + u"$");
-        if (file != u"$" + c.name + u"$" && FileExists(file)) {
-          if (const std::optional<std::string> bytes = ReadWholeFile(file)) {
+        if (file != u"$" + c.name + u"$" && PageFileExists(file)) {
+          if (const std::optional<std::string> bytes = ReadPageFile(file)) {
             const DecodedPicture picture = DecodePicture(*bytes);
             if (picture.bitmap) {
               if (c.picture) DeleteObject(c.picture);
@@ -250,7 +250,7 @@ struct PageBinder {
         std::optional<std::string> html;
         if (c.tag == 1) {
           for (const Text& name : {u"index." + language + u".htm", Text(u"index.htm")}) {
-            html = ReadWholeFile(page.context_.supportFolder + name);
+            html = ReadPageFile(page.context_.supportFolder + name);
             if (html) break;
           }
           if (!html) html = "<p>Add an index.htm file to your project to display it here, along with any other additional support/linked files.</p>";
@@ -270,16 +270,16 @@ struct PageBinder {
       case ControlKind::ShellCombo:
       case ControlKind::DriveComboBox: {
         Text folder = c.folder;
-        if (c.tag == 1 && FolderExists(startFolder)) folder = startFolder;
+        if (c.tag == 1 && PageFolderExists(startFolder)) folder = startFolder;
         if (value) {
           const Text path = CollapseBackslashes(*value);
           if (c.Is(ControlKind::FileListBox) || c.Is(ControlKind::ShellList)) {
             const Text parent = path.substr(0, path.find_last_of(u'\\') + 1);
-            if (FolderExists(path)) folder = path;
-            else if (FolderExists(parent)) folder = parent;
+            if (PageFolderExists(path)) folder = path;
+            else if (PageFolderExists(parent)) folder = parent;
           } else if (c.Is(ControlKind::DriveComboBox)) {
-            if (!path.empty() && FolderExists(path.substr(0, 1) + u":\\")) folder = path.substr(0, 1) + u":\\";
-          } else if (FolderExists(path)) {
+            if (!path.empty() && PageFolderExists(path.substr(0, 1) + u":\\")) folder = path.substr(0, 1) + u":\\";
+          } else if (PageFolderExists(path)) {
             folder = path;
           }
         }
@@ -325,7 +325,7 @@ void TPoolTemplate::Bind() {
   binder.language = VariableExists(u"LANGUAGE") ? GetVariable(u"LANGUAGE") : Text();
   binder.charset = CharsetNumber(VariableExists(u"CHARSET_OVERRIDE") ? ExpandPath(GetVariable(u"CHARSET_OVERRIDE")) : Text());
   const Text target = VariableExists(u"TARGETDIR") ? ExpandPath(GetVariable(u"TARGETDIR")) : Text();
-  binder.startFolder = target.empty() ? Text() : NearestExistingFolder(target, [](TextView f) { return FolderExists(f); });
+  binder.startFolder = target.empty() ? Text() : NearestExistingFolder(target, [](TextView f) { return PageFolderExists(f); });
   eventsSuppressed_ = true;
   for (const auto& control : controls_) binder.BindControl(*control);
   binder.BindForm();

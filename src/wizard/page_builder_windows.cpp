@@ -124,7 +124,7 @@ struct PageBuilder {
     }
     const Text fileName = StringProperty(object, u"Picture.FileName", StringProperty(object, u"FileName"));
     if (!fileName.empty()) {
-      std::optional<std::string> bytes = ReadWholeFile(fileName);
+      std::optional<std::string> bytes = ReadPageFile(fileName);
       if (!bytes) Fail(u"the picture file " + fileName + u" of its image " + c.name + u" cannot be read");
       fileBytes = std::move(*bytes);
     }
@@ -150,7 +150,7 @@ Text FileNameOf(TextView path) {
 
 TPoolTemplate::TPoolTemplate(TextView definitionPath, PageContext& context, unsigned dpi)
     : context_(context), definitionPath_(definitionPath), fileName_(FileNameOf(definitionPath)) {
-  const std::optional<std::string> bytes = ReadWholeFile(definitionPath);
+  const std::optional<std::string> bytes = ReadPageFile(definitionPath);
   if (!bytes) {
     throw EDialogDefinitionError(u"The dialog definition " + definitionPath_ + u" cannot be read (error " +
                                  IntToText(GetLastError()) + u")");

@@ -6,6 +6,9 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include "components/component_model.h"
+#include "components/component_space.h"
+#include "components/component_system_windows.h"
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
 #include "platform/wide_text.h"
@@ -199,7 +202,7 @@ void TPoolTemplate::OnNotify(PageControl& c, const NMHDR& header) {
       const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
       if ((change.uChanged & LVIF_STATE) == 0 || (change.uNewState & LVIS_SELECTED) == 0) return;
       const Text path = SelectedPath(c);
-      if (!path.empty() && !FolderExists(path)) WriteBound(c, path, u"PTShellList1Change");
+      if (!path.empty() && !PageFolderExists(path)) WriteBound(c, path, u"PTShellList1Change");
     } else if (header.code == NM_DBLCLK) {
       if (!OpenSelectedFolder(c)) return;
       WriteBound(c, c.folder, u"PTShellList1FolderChanged");
@@ -276,24 +279,56 @@ void TPoolTemplate::CheckEndOfText(PageControl& control) {
   if (!eventsSuppressed_) ApplyRules();
 }
 
+namespace {
+
+// Sizes as the information texts show them: bytes below 1 MiB, KB below
+// 1 GiB, MB above, with thousands separated by commas.
+Text SizeText(int64_t bytes) {
+  const bool negative = bytes < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+  const TextView unit = magnitude < 0x100000 ? u"bytes" : magnitude < 0x40000000 ? u"KB" : u"MB";
+  const uint64_t count = magnitude < 0x100000 ? magnitude : magnitude < 0x40000000 ? magnitude / 1024 : magnitude / 0x100000;
+  const Text digits = IntToText(static_cast<int64_t>(count));
+  Text grouped = negative ? u"-" : u"";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) grouped += u',';
+    grouped += digits[i];
+  }
+  return grouped + u" " + Text(unit);
+}
+
+}  // namespace
+
 void TPoolTemplate::RefreshInfoTexts() {
+  bool wanted = false;
+  for (const auto& control : controls_) {
+    wanted = wanted || ((control->Is(ControlKind::StaticText) || control->Is(ControlKind::GlowLabel)) &&
+                        control->tag >= 2 && control->tag <= 6);
+  }
+  if (!wanted) return;
+  const ComponentModel& model = Components();
+  const SpaceFigures figures = ComputeSpaceFigures(model, WindowsComponentSystem(), selectedComponent_);
   for (const auto& control : controls_) {
     if (!control->Is(ControlKind::StaticText) && !control->Is(ControlKind::GlowLabel)) continue;
-    if (control->tag != 5) continue;
-    // Free space on the target's drive; the component texts (2-4, 6) come
-    // from the component selector, which fills them.
-    const Text target = VariableExists(u"TARGETDIR") ? ExpandPath(GetVariable(u"TARGETDIR")) : Text();
-    ULARGE_INTEGER available{};
     Text text;
-    if (target.size() >= 3 && GetDiskFreeSpaceExW(Wide(target.substr(0, 3)), &available, nullptr, nullptr)) {
-      const uint64_t bytes = available.QuadPart;
-      const Text number = IntToText(static_cast<int64_t>(bytes >= 0x40000000 ? bytes / 0x100000 : bytes >= 0x100000 ? bytes / 1024 : bytes));
-      Text grouped;
-      for (size_t i = 0; i < number.size(); ++i) {
-        if (i != 0 && (number.size() - i) % 3 == 0) grouped += u',';
-        grouped += number[i];
-      }
-      text = grouped + (bytes >= 0x40000000 ? u" MB" : bytes >= 0x100000 ? u" KB" : u" bytes");
+    switch (control->tag) {
+      case 2:
+        text = ReplaceAll(model.ComponentDescription(selectedComponent_), kNewlineMarker, u"\r\n");
+        break;
+      case 3:
+        text = selectedComponent_.empty() ? Text() : SizeText(figures.componentSize);
+        break;
+      case 4:
+        text = SizeText(figures.requiredSpace);
+        break;
+      case 5:
+        text = figures.freeSpace && *figures.freeSpace >= 0 ? SizeText(*figures.freeSpace) : Text();
+        break;
+      case 6:
+        text = figures.remainingSpace && figures.freeSpace && *figures.freeSpace >= 0 ? SizeText(*figures.remainingSpace) : Text();
+        break;
+      default:
+        continue;
     }
     SetWindowTextW(control->window, Wide(text));
   }
@@ -311,17 +346,17 @@ void TPoolTemplate::RefreshLiveControls() {
     if (c.Is(ControlKind::Edit) || c.Is(ControlKind::MaskEdit)) {
       if (TextOfWindow(c.window) != value) SetWindowTextW(c.window, Wide(value));
     } else if (c.Is(ControlKind::FileListBox)) {
-      if (FileExists(value)) {
+      if (PageFileExists(value)) {
         const size_t cut = value.find_last_of(u'\\');
         ShowFolder(c, value.substr(0, cut + 1));
-      } else if (FolderExists(value)) {
+      } else if (PageFolderExists(value)) {
         ShowFolder(c, value);
       }
     } else if (c.Is(ControlKind::DirectoryListBox) || c.Is(ControlKind::ShellTree) || c.Is(ControlKind::ShellList) ||
                c.Is(ControlKind::ShellCombo)) {
-      if (FolderExists(value)) ShowFolder(c, value);
+      if (PageFolderExists(value)) ShowFolder(c, value);
     } else if (c.Is(ControlKind::DriveComboBox)) {
-      if (!value.empty() && FolderExists(value.substr(0, 1) + u":\\")) ShowFolder(c, value.substr(0, 1) + u":\\");
+      if (!value.empty() && PageFolderExists(value.substr(0, 1) + u":\\")) ShowFolder(c, value.substr(0, 1) + u":\\");
     }
   }
   eventsSuppressed_ = wasSuppressed;

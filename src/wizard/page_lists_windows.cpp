@@ -54,7 +54,7 @@ Text TreeItemPath(HWND tree, HTREEITEM item) {
   Text path;
   for (HTREEITEM node = item; node != nullptr; node = TreeView_GetParent(tree, node)) {
     const Text text = TreeItemText(tree, node);
-    path = WithTrailingBackslash(text) + path;
+    path = PageFolderPath(text) + path;
   }
   return path;
 }
@@ -87,7 +87,7 @@ struct FolderEntries {
 
 FolderEntries ListFolder(TextView folder) {
   FolderEntries entries;
-  const Text pattern = WithTrailingBackslash(folder) + u"*";
+  const Text pattern = PageFolderPath(folder) + u"*";
   WIN32_FIND_DATAW data;
   FindHandle find(FindFirstFileW(Wide(pattern), &data));
   if (!find.valid()) return entries;
@@ -110,7 +110,7 @@ void ShowInTree(PageControl& control, TextView folder) {
   // Walk down from the drive, opening each node on the way.
   HTREEITEM node = nullptr, level = TreeView_GetRoot(tree);
   size_t start = 0;
-  const Text path = WithTrailingBackslash(folder);
+  const Text path = PageFolderPath(folder);
   while (start < path.size()) {
     const size_t end = path.find(u'\\', start);
     const Text part = path.substr(start, end - start);
@@ -133,7 +133,7 @@ void ShowInTree(PageControl& control, TextView folder) {
 
 }  // namespace
 
-std::vector<Text> SplitLines(TextView text) {
+std::vector<Text> SplitItemLines(TextView text) {
   std::vector<Text> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -146,7 +146,7 @@ std::vector<Text> SplitLines(TextView text) {
   return lines;
 }
 
-Text JoinLines(const std::vector<Text>& lines) {
+Text JoinItemLines(const std::vector<Text>& lines) {
   Text joined;
   for (size_t i = 0; i < lines.size(); ++i) joined += (i ? u"\r\n" : u"") + lines[i];
   return joined;
@@ -242,7 +242,7 @@ Text ComboText(const PageControl& control) {
 }
 
 void ShowFolder(PageControl& control, TextView folder) {
-  const Text path = WithTrailingBackslash(folder);
+  const Text path = PageFolderPath(folder);
   control.folder = path;
   switch (control.type->kind) {
     case ControlKind::FileListBox: {
@@ -345,24 +345,24 @@ bool OpenSelectedFolder(PageControl& control) {
   } else if (control.Is(ControlKind::ShellList)) {
     target = SelectedPath(control);
   }
-  if (target.empty() || !FolderExists(target)) return false;
+  if (target.empty() || !PageFolderExists(target)) return false;
   ShowFolder(control, target);
   return true;
 }
 
-bool FolderExists(TextView folder) {
+bool PageFolderExists(TextView folder) {
   const Text path(folder);
   const DWORD attributes = GetFileAttributesW(Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool FileExists(TextView file) {
+bool PageFileExists(TextView file) {
   const Text path(file);
   const DWORD attributes = GetFileAttributesW(Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-Text WithTrailingBackslash(TextView folder) {
+Text PageFolderPath(TextView folder) {
   Text result(folder);
   if (!result.empty() && result.back() != u'\\') result += u'\\';
   return result;

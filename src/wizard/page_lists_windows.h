@@ -9,8 +9,8 @@
 
 namespace quorvex {
 
-std::vector<Text> SplitLines(TextView text);
-Text JoinLines(const std::vector<Text>& lines);  // CR LF between them
+std::vector<Text> SplitItemLines(TextView text);
+Text JoinItemLines(const std::vector<Text>& lines);  // CR LF between them
 
 // List box, combo box, check list: replace the items.
 void SetListItems(const PageControl& control, const std::vector<Text>& items);
@@ -34,8 +34,8 @@ void ExpandShellTreeNode(const PageControl& control, void* item);
 // true when the control now lists another folder.
 bool OpenSelectedFolder(PageControl& control);
 
-bool FolderExists(TextView folder);
-bool FileExists(TextView file);
-Text WithTrailingBackslash(TextView folder);
+bool PageFolderExists(TextView folder);
+bool PageFileExists(TextView file);
+Text PageFolderPath(TextView folder);
 
 }  // namespace quorvex

@@ -81,7 +81,7 @@ std::string_view PictureFileBytes(std::string_view pictureData) {
   return rest;
 }
 
-std::optional<std::string> ReadWholeFile(TextView path) {
+std::optional<std::string> ReadPageFile(TextView path) {
   const Text terminated(path);
   FileHandle file(CreateFileW(Wide(terminated), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -28,6 +28,6 @@ DecodedPicture DecodePicture(std::string_view bytes);
 std::string_view PictureFileBytes(std::string_view pictureData);
 
 // The whole file, or nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(TextView path);
+std::optional<std::string> ReadPageFile(TextView path);
 
 }  // namespace quorvex

@@ -8,6 +8,7 @@
 
 #include "wizard/charset_override.h"
 #include "wizard/control_texts.h"
+#include "wizard/html_rendering.h"
 #include "wizard/property_rules.h"
 #include "wizard/target_folder.h"
 
@@ -135,6 +136,28 @@ TEST(ControlTexts, RecordTheFirstTextAndFindTranslationsByDialogAndControl) {
   ASSERT_NE(translations.Find(u"WELCOME.DFM", u"title"), nullptr);
   EXPECT_EQ(*translations.Find(u"WELCOME.DFM", u"title"), u"Willkommen");
   EXPECT_EQ(translations.Find(u"welcome.dfm", u"Missing"), nullptr);
+}
+
+TEST(HtmlRendering, ShowsTextHeadingsAndLinksAsRichText) {
+  struct Case {
+    const char16_t* html;
+    const char* rtfBody;  // what follows the header, before the closing brace
+  };
+  const Case cases[] = {
+      {u"<h1>Title</h1><p>Some   text\r\n here.</p>", "{\\b \\fs36 Title\\par }Some text here.\\par "},
+      {u"<a href=\"http://example.com/\">site</a>", "{\\ul\\cf1 site} (http://example.com/)"},
+      {u"<script>alert(1)</script><style>p{}</style><!-- note -->Shown", "Shown"},
+      {u"<ul><li>one<li>two</ul>", "\\u8226? one\\par \\u8226? two\\par "},
+      {u"a &amp; b &lt;c&gt; &#233;&#x20AC; &bogus; {\\}", "a & b <c> \\u233?\\u8364? &bogus; \\{\\\\\\}"},
+      {u"<b>bold</b><br><i>it</i>", "\\b bold\\b0 \\line \\i it\\i0 "},
+      {u"<p>unclosed <a href='x'", "unclosed "},
+  };
+  for (const Case& c : cases) {
+    const std::string rtf = RenderHtmlAsRtf(c.html);
+    const std::string header = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}{\\colortbl;\\red0\\green0\\blue238;}\\f0\\fs18 ";
+    ASSERT_EQ(rtf.substr(0, header.size()), header);
+    EXPECT_EQ(rtf.substr(header.size()), std::string(c.rtfBody) + "}") << TextToUtf8(c.html);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "components/component_model.h"
 #include "engine/variables.h"
 #include "platform/com_scope.h"
 #include "platform/wide_text.h"
@@ -347,7 +348,13 @@ TEST_F(WizardPage, FolderTakesTypedTextKeepsItOnACancelledPickAndCarriesTheTail)
 TEST_F(WizardPage, ComponentsReadyFinishAndMaintenanceWriteWhatTheUserChose) {
   {
     SetVariable(u"SETUP_TYPE", u"complete", u"test");
+    Components().DefineComponent(u"Tools", u"Handy tools", true);
+    Components().SetComponentSpace(u"Tools", 3 * 1024 * 1024 + 512);
     TPoolTemplate& page = ShowDefault("components", u"1");
+    Components().ResetComponents();
+    Components().sizes.clear();
+    // The space the selection needs, as a size text.
+    EXPECT_EQ(WindowText(Window(page, u"Required")), L"3,072 KB");
     EXPECT_EQ(WindowText(Window(page, u"SetupType")), L"Complete");
     ChooseComboItem(Window(page, u"SetupType"), 2);
     EXPECT_EQ(Variable(u"SETUP_TYPE"), u"Custom");
