@@ -33,6 +33,19 @@ class RtfWriter {
     atLineStart_ = text.empty() ? atLineStart_ : false;
   }
   void Control(std::string_view word) { out_ += word; }
+  // Groups (a heading, a link) close only when open, and every group still
+  // open closes at the end, whatever tags the page forgot or repeated.
+  void OpenGroup(std::string_view words) {
+    out_ += "{";
+    out_ += words;
+    ++depth_;
+  }
+  bool CloseGroup() {
+    if (depth_ == 0) return false;
+    out_ += "}";
+    --depth_;
+    return true;
+  }
   void Paragraph() {
     if (!atLineStart_) out_ += "\\par ";
     atLineStart_ = true;
@@ -41,12 +54,17 @@ class RtfWriter {
     out_ += "\\line ";
     atLineStart_ = true;
   }
-  std::string Finish() { return out_ + "}"; }
+  std::string Finish() {
+    while (CloseGroup()) {
+    }
+    return out_ + "}";
+  }
   bool AtLineStart() const { return atLineStart_; }
 
  private:
   std::string out_;
   bool atLineStart_ = true;
+  int depth_ = 0;
 };
 
 char16_t Lower(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? unit + 32 : unit; }
@@ -128,6 +146,7 @@ std::string RenderHtmlAsRtf(TextView html) {
   Text pendingLink;
   bool skipping = false;  // inside <script>, <style> or <head>'s <title>
   bool preformatted = false;
+  bool inHeading = false;
   size_t i = 0;
   while (i < html.size()) {
     if (html.substr(i, 4) == u"<!--") {
@@ -148,12 +167,13 @@ std::string RenderHtmlAsRtf(TextView html) {
         skipping = !closing;
       } else if (name.size() == 2 && Lower(name[0]) == u'h' && name[1] >= u'1' && name[1] <= u'6') {
         rtf.Paragraph();
-        if (!closing) {
-          static constexpr const char* kSizes[] = {"\\fs36 ", "\\fs30 ", "\\fs26 ", "\\fs22 ", "\\fs20 ", "\\fs18 "};
-          rtf.Control("{\\b ");
-          rtf.Control(kSizes[name[1] - u'1']);
-        } else {
-          rtf.Control("}");
+        if (!closing && !inHeading) {
+          static constexpr const char* kSizes[] = {"\\b \\fs36 ", "\\b \\fs30 ", "\\b \\fs26 ", "\\b \\fs22 ", "\\b \\fs20 ", "\\b \\fs18 "};
+          rtf.OpenGroup(kSizes[name[1] - u'1']);
+          inHeading = true;
+        } else if (closing && inHeading) {
+          rtf.CloseGroup();
+          inHeading = false;
           rtf.Paragraph();
         }
       } else if (NameIs(name, u"p") || NameIs(name, u"div") || NameIs(name, u"ul") || NameIs(name, u"ol") ||
@@ -172,11 +192,11 @@ std::string RenderHtmlAsRtf(TextView html) {
       } else if (NameIs(name, u"i") || NameIs(name, u"em")) {
         rtf.Control(closing ? "\\i0 " : "\\i ");
       } else if (NameIs(name, u"a")) {
-        if (!closing) {
+        if (!closing && pendingLink.empty()) {
           pendingLink = Attribute(body, u"href");
-          if (!pendingLink.empty()) rtf.Control("{\\ul\\cf1 ");
-        } else if (!pendingLink.empty()) {
-          rtf.Control("}");
+          if (!pendingLink.empty()) rtf.OpenGroup("\\ul\\cf1 ");
+        } else if (closing && !pendingLink.empty()) {
+          rtf.CloseGroup();
           rtf.Write(u" (" + DecodeEntities(pendingLink) + u")");
           pendingLink.clear();
         }

@@ -151,6 +151,8 @@ TEST(HtmlRendering, ShowsTextHeadingsAndLinksAsRichText) {
       {u"a &amp; b &lt;c&gt; &#233;&#x20AC; &bogus; {\\}", "a & b <c> \\u233?\\u8364? &bogus; \\{\\\\\\}"},
       {u"<b>bold</b><br><i>it</i>", "\\b bold\\b0 \\line \\i it\\i0 "},
       {u"<p>unclosed <a href='x'", "unclosed "},
+      // Tags closed that were never opened, or never closed: the groups balance.
+      {u"</h1></a><a href='x'>open <h2>h", "{\\ul\\cf1 open \\par {\\b \\fs30 h}}"},
   };
   for (const Case& c : cases) {
     const std::string rtf = RenderHtmlAsRtf(c.html);
