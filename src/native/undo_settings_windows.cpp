@@ -5,6 +5,7 @@
 #include "native/executor_text.h"
 #include "native/executor_windows_support.h"
 #include "native/undo_steps_windows.h"
+#include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
@@ -50,6 +51,37 @@ UndoStepResult ChangeIniKey(ExecutorHost& host, const Text& file, const Text& se
   return {AsUndoOutcome(outcome), file + u": [" + section + u"]" + u" " + key + u"=" + value.value_or(Text())};
 }
 
+// After its last key went, an INI section goes too, and a file left with
+// nothing but blanks is deleted: a file the installation created leaves no
+// empty trace behind, and a file with anything in it stays.
+void TidyIniFile(const Text& file, const Text& section) {
+  const std::wstring wideFile = WideCopy(file);
+  const std::wstring wideSection = WideCopy(section);
+  wchar_t keys[4] = {};
+  if (GetPrivateProfileSectionW(wideSection.c_str(), keys, 4, wideFile.c_str()) == 0) {
+    WritePrivateProfileStringW(wideSection.c_str(), nullptr, nullptr, wideFile.c_str());
+  }
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, wideFile.c_str());  // onto the disk now
+  const HANDLE handle =
+      CreateFileW(wideFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  char content[64] = {};
+  DWORD read = 0;
+  const bool small = GetFileSize(handle, nullptr) < sizeof content && ReadFile(handle, content, sizeof content, &read, nullptr);
+  CloseHandle(handle);
+  if (!small) return;
+  for (DWORD n = 0; n < read; ++n) {
+    if (content[n] != ' ' && content[n] != '\t' && content[n] != '\r' && content[n] != '\n') return;
+  }
+  DeleteFileW(wideFile.c_str());
+}
+
+UndoStepResult RemoveIniKey(ExecutorHost& host, const Text& file, const Text& section, const Text& key) {
+  const UndoStepResult removed = ChangeIniKey(host, file, section, key, std::nullopt);
+  if (removed.outcome == UndoOutcome::Done) TidyIniFile(file, section);
+  return removed;
+}
+
 }  // namespace
 
 UndoStepResult UndoDeleteEnvironment(ExecutorHost& host, const DeleteEnvironment& element) {
@@ -71,11 +103,11 @@ UndoStepResult UndoRestoreEnvironment(ExecutorHost& host, const RestoreEnvironme
 UndoStepResult UndoRemoveIniEntry(ExecutorHost& host, const RemoveIniEntry& element) {
   const std::optional<Text> current = ReadIniValue(element.file, element.section, element.key);
   if (!current) return {UndoOutcome::Done, IniStepText(element.file, element.section, element.key, Text())};
-  if (element.item.empty()) return ChangeIniKey(host, element.file, element.section, element.key, std::nullopt);
+  if (element.item.empty()) return RemoveIniKey(host, element.file, element.section, element.key);
   const std::optional<Text> rest = RemoveListItem(*current, element.item);
   if (!rest) return {UndoOutcome::Done, IniStepText(element.file, element.section, element.key, *current)};
-  return ChangeIniKey(host, element.file, element.section, element.key,
-                      rest->empty() ? std::nullopt : std::optional<Text>(*rest));
+  if (rest->empty()) return RemoveIniKey(host, element.file, element.section, element.key);
+  return ChangeIniKey(host, element.file, element.section, element.key, *rest);
 }
 
 UndoStepResult UndoRestoreIniEntry(ExecutorHost& host, const RestoreIniEntry& element) {

@@ -66,6 +66,8 @@ class NativeInstallKindsE2e : public ::testing::Test {
       ASSERT_TRUE(test_support::SetRegistryString(HKEY_LOCAL_MACHINE, kKey, L"Replaced", L"old", REG_SZ, view));
     }
     ASSERT_TRUE(CreateDirectoryW(app.c_str(), nullptr));
+    // The log the script names lives in a folder that exists.
+    ASSERT_TRUE(CreateDirectoryW(setup.PathOf(L"log").c_str(), nullptr));
     WriteFileText(app + L"\\settings.ini", "[Main]\r\nOther=stays\r\n");
     scope.AddRegistryTree(HKEY_LOCAL_MACHINE, kKey, RegistryViews::Both)
         .AddRegistryTree(HKEY_CURRENT_USER, kKey)
@@ -156,7 +158,9 @@ TEST_F(NativeInstallKindsE2e, EveryKindIsInstalledAndTheUninstallLeavesTheMachin
   GetPrivateProfileStringW(L"Main", L"Added", L"", ini, 64, (app + L"\\settings.ini").c_str());
   EXPECT_STREQ(ini, L"yes");
   EXPECT_EQ(Value(HKEY_CURRENT_USER, L"Environment", kVariable), std::optional<std::wstring>(L"installed"));
-  EXPECT_EQ(Value(HKEY_CLASSES_ROOT, kExtension, L""), std::optional<std::wstring>(kFileType));
+  // Recorded in the engine's default "Win32" mode: the 32-bit view.
+  EXPECT_EQ(test_support::ReadRegistryString(HKEY_CLASSES_ROOT, kExtension, L"", KEY_WOW64_32KEY),
+            std::optional<std::wstring>(kFileType));
   EXPECT_EQ(Value(HKEY_CURRENT_USER, kKey, L"User"), std::optional<std::wstring>(L"text"));
   for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
     const auto listed = test_support::ReadRegistryValue(HKEY_LOCAL_MACHINE, kKey, L"Listed", view);
