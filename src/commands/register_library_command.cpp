@@ -6,6 +6,7 @@
 
 #include "commands/command_conventions.h"
 #include "commands/command_services.h"
+#include "platform/current_folder.h"
 #include "platform/com_scope.h"
 #include "platform/registry_view.h"
 #include "platform/wide_text.h"
@@ -14,25 +15,6 @@ namespace quorvex {
 namespace {
 
 using RegistrationEntry = HRESULT(STDAPICALLTYPE*)();
-
-// The engine's current folder, set to folder and put back when the owner ends.
-class CurrentFolderAt {
- public:
-  explicit CurrentFolderAt(const Text& folder) {
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    saved_.resize(length);
-    saved_.resize(GetCurrentDirectoryW(length, saved_.data()));
-    if (!folder.empty()) SetCurrentDirectoryW(Wide(folder));
-  }
-  ~CurrentFolderAt() {
-    if (!saved_.empty()) SetCurrentDirectoryW(saved_.c_str());
-  }
-  CurrentFolderAt(const CurrentFolderAt&) = delete;
-  CurrentFolderAt& operator=(const CurrentFolderAt&) = delete;
-
- private:
-  std::wstring saved_;
-};
 
 Text FolderOf(const Text& path) {
   const size_t slash = path.find_last_of(u"\\/");

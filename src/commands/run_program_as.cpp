@@ -7,6 +7,7 @@
 #include "engine/engine_error.h"
 #include "engine/variables.h"
 #include "engine/workers/waiting_command.h"
+#include "platform/current_folder.h"
 #include "platform/fs_redirection.h"
 #include "platform/module_handle.h"
 #include "platform/wide_text.h"
@@ -110,27 +111,6 @@ class TRunAs final : public WorkerThread {
   bool wait_;
   int64_t exitCode_ = kStartFailed;
   DWORD startError_ = 0;
-};
-
-// The engine's current folder, set to folder when it is not empty and put
-// back when the owner ends.
-class CurrentFolderAt {
- public:
-  explicit CurrentFolderAt(const Text& folder) {
-    if (folder.empty()) return;
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    saved_.resize(length);
-    saved_.resize(GetCurrentDirectoryW(length, saved_.data()));
-    SetCurrentDirectoryW(Wide(folder));
-  }
-  ~CurrentFolderAt() {
-    if (!saved_.empty()) SetCurrentDirectoryW(saved_.c_str());
-  }
-  CurrentFolderAt(const CurrentFolderAt&) = delete;
-  CurrentFolderAt& operator=(const CurrentFolderAt&) = delete;
-
- private:
-  std::wstring saved_;
 };
 
 }  // namespace
