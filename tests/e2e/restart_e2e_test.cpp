@@ -5,13 +5,14 @@
 // program (wineboot -r) as a child process: the file is replaced from the
 // restart's pending operations, the resume entry starts the setup again, the
 // resumed run sees the state the first run left, and no resume entry is
-// left behind.
+// left behind. A run rolled back withdraws its replacement, so the old
+// file outlives the restart.
 //
-// The first run's own restart request goes to the real system call. Under
-// Wine that call starts wineboot to end the session, which would close the
-// windows of every program in the prefix (the test harness's among them);
-// the setup is therefore started with wineboot disabled for it and its
-// children, so the request is refused and the test performs the restart.
+// The first run's own request to restart is refused through the recorder
+// plug-in: under Wine that call starts wineboot to end the session, which
+// ends every program with a window in the prefix (the harness's and other
+// tests' among them) and carries out the restart's steps while the test
+// runs on. The test performs the restart itself instead.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -37,35 +38,6 @@ constexpr wchar_t kRunOnce[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\R
 constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
 constexpr wchar_t kStateKey[] = L"Software\\QuorvexE2E\\Restart";
-
-// An environment variable of this process, and so of the children it
-// starts, set for the object's lifetime and then put back.
-class EnvironmentOverride {
- public:
-  EnvironmentOverride(const wchar_t* name, const std::wstring& value) : name_(name) {
-    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-    if (size != 0) {
-      std::wstring old(size, L'\0');
-      old.resize(GetEnvironmentVariableW(name, old.data(), size));
-      previous_ = old;
-    }
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~EnvironmentOverride() { SetEnvironmentVariableW(name_, previous_ ? previous_->c_str() : nullptr); }
-  EnvironmentOverride(const EnvironmentOverride&) = delete;
-  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
- private:
-  const wchar_t* name_;
-  std::optional<std::wstring> previous_;
-};
-
-std::wstring WithWinebootDisabled() {
-  const DWORD size = GetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr, 0);
-  std::wstring overrides(size, L'\0');
-  overrides.resize(GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.data(), size));
-  return overrides.empty() ? L"wineboot.exe=d" : overrides + L";wineboot.exe=d";
-}
 
 std::string ReadText(const std::wstring& path) {
   const HANDLE file =
@@ -154,10 +126,42 @@ class RestartE2e : public ::testing::Test {
                       ", Phase, installed, TRUE, FALSE)\n"
                       "Apply Changes(Progress, RESULT, TRUE, FALSE)\n"
                       "Record(RESULT REBOOTCOMPUTER, rec.dll)\n"
+                      "Record(@refuse-restart, rec.dll)\n"
                       "Reboot and Resume\n"
                       "Record(@after-restart, rec.dll)\n",
             .productCode = kProductCode,
             .files = {{"payload\\held.txt", "new"}}};
+  }
+
+  // The held file, then a file whose folder cannot be made (it would lie
+  // under the held file): the run aborts and is rolled back.
+  SetupSource FailingSource() const {
+    return {.script = "Set Variable(NATIVE_ENGINE, TRUE)\n"
+                      "Set Variable(DELAYUNTIL_APPLYCHANGES, TRUE)\n"
+                      "Set Variable(NATIVE_OVERWRITE, ALWAYS)\n"
+                      "Set Variable(NATIVE_OVERWRITE_OLDER, TRUE)\n"
+                      "Set Variable(NATIVE_ERROR, ABORT)\n"
+                      "Set Variable(NATIVE_LOGGING, " +
+                      Quoted(setup.PathOf(L"log") + L"\\product") +
+                      ")\n"
+                      "Set Variable(APP, " +
+                      Quoted(app) +
+                      ")\n"
+                      "Install Files(*, , $APP$, FALSE) {\n  from payload\n  file held.txt\n}\n"
+                      "Install Files(*, , $APP$\\held.txt\\below, FALSE) {\n  from payload\n  file other.txt\n}\n"
+                      "Apply Changes(Progress, RESULT, TRUE, FALSE)\n"
+                      "Record(RESULT REBOOTCOMPUTER, rec.dll)\n",
+            .files = {{"payload\\held.txt", "new"}, {"payload\\other.txt", "other"}}};
+  }
+
+  // The replacements of the held file waiting for the next restart: their
+  // copies, without the "\\??\\" prefix.
+  std::vector<std::wstring> ScheduledCopiesOfHeld() const {
+    std::vector<std::wstring> copies;
+    for (const auto& [from, to] : PendingRenames()) {
+      if (to == L"!\\??\\" + held) copies.push_back(from.substr(4));
+    }
+    return copies;
   }
 
   // The prefix's pending operations, put back as they were afterwards.
@@ -171,29 +175,23 @@ TEST_F(RestartE2e, AFileInUseIsReplacedAndTheSetupResumesWhenThePrefixRestarts) 
   ASSERT_TRUE(setup.Build(Source()));
 
   SetupRun first;
-  std::wstring scheduledFrom;
   {
     // Another program reads the target and shares neither writing nor deletion.
     const HANDLE reader =
         CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    {
-      const EnvironmentOverride noSessionEnd(L"WINEDLLOVERRIDES", WithWinebootDisabled());
-      first = setup.Run({L"/s"});
-    }
+    first = setup.Run({L"/s"});
     CloseHandle(reader);
   }
   EXPECT_TRUE(first.finished);
-  EXPECT_EQ(first.records, (Records{"RESULT=REBOOT", "REBOOTCOMPUTER=TRUE"})) << "the run ends at the restart";
+  EXPECT_EQ(first.records, (Records{"RESULT=REBOOT", "REBOOTCOMPUTER=TRUE", "@refuse-restart"})) << "the run ends at the restart";
   EXPECT_EQ(ReadText(held), "old");
 
   // What the restart will do: replace the target from a copy, and start the
   // setup again, quoted, with the same command-line tail.
-  for (const auto& [from, to] : PendingRenames()) {
-    if (to == L"!\\??\\" + held) scheduledFrom = from;
-  }
-  ASSERT_FALSE(scheduledFrom.empty()) << "no replacement of the held file is pending";
-  EXPECT_EQ(ReadText(scheduledFrom.substr(4)), "new");
+  const std::vector<std::wstring> copies = ScheduledCopiesOfHeld();
+  ASSERT_EQ(copies.size(), 1u) << "one replacement of the held file is pending";
+  EXPECT_EQ(ReadText(copies[0]), "new");
   EXPECT_EQ(test_support::ReadRegistryString(HKEY_LOCAL_MACHINE, kRunOnce, kResumeName, KEY_WOW64_32KEY),
             L"\"" + setup.SetupPath() + L"\" /s");
 
@@ -208,16 +206,31 @@ TEST_F(RestartE2e, AFileInUseIsReplacedAndTheSetupResumesWhenThePrefixRestarts) 
   EXPECT_EQ(restart.exitCode, 0u);
 
   EXPECT_EQ(ReadText(held), "new");
-  EXPECT_EQ(GetFileAttributesW(scheduledFrom.substr(4).c_str()), INVALID_FILE_ATTRIBUTES);
-  for (const auto& [from, to] : PendingRenames()) EXPECT_NE(to, L"!\\??\\" + held);
-  EXPECT_EQ(setup.Records(), (Records{"RESULT=REBOOT", "REBOOTCOMPUTER=TRUE", "@resumed", "PHASE=installed",
+  EXPECT_EQ(GetFileAttributesW(copies[0].c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(ScheduledCopiesOfHeld().empty());
+  EXPECT_EQ(setup.Records(), (Records{"RESULT=REBOOT", "REBOOTCOMPUTER=TRUE", "@refuse-restart", "@resumed", "PHASE=installed",
                                       "CMDLINE=/s"}));
   for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
     EXPECT_EQ(test_support::ReadRegistryString(HKEY_LOCAL_MACHINE, kRunOnce, kResumeName, view), std::nullopt);
   }
   // The engine cache folder that held the copy is left empty.
   std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(scheduledFrom.substr(4)).parent_path(), ignored);
+  std::filesystem::remove(std::filesystem::path(copies[0]).parent_path(), ignored);
+}
+
+TEST_F(RestartE2e, ARollbackWithdrawsTheReplacementOfAFileInUseAndTheOldFileOutlivesTheRestart) {
+  ASSERT_TRUE(setup.Build(FailingSource()));
+  const HANDLE reader =
+      CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const SetupRun run = setup.Run({L"/s"});
+  CloseHandle(reader);
+  EXPECT_EQ(run.records, (Records{"RESULT=CANCEL", "REBOOTCOMPUTER=FALSE"}));
+  EXPECT_TRUE(ScheduledCopiesOfHeld().empty()) << "the rolled-back file would still be replaced at restart";
+
+  const test_support::ProcessRun restart = test_support::RunProcess(L"wineboot.exe -r", L"");
+  ASSERT_TRUE(restart.finished);
+  EXPECT_EQ(ReadText(held), "old");
 }
 
 }  // namespace
