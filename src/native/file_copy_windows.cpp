@@ -2,12 +2,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "native/executor_folders_windows.h"
 #include "native/executor_text.h"
 #include "native/executor_windows_support.h"
 #include "platform/file_handle.h"
+#include "platform/registry_key.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
@@ -201,6 +205,58 @@ Text TempMoveName(const Text& folder) {
 bool ReplaceAtReboot(const Text& from, const Text& to) {
   if (to.empty()) return MoveFileExW(Wide(from), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
   return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+uint32_t CancelReplacementAtReboot(const Text& target) {
+  constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+  LONG error = ERROR_SUCCESS;
+  const RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, kSessionManager, KEY_QUERY_VALUE | KEY_SET_VALUE, &error);
+  if (!key) return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<uint32_t>(error);
+  DWORD type = 0, size = 0;
+  error = RegQueryValueExW(key.Get(), kPendingRenames, nullptr, &type, nullptr, &size);
+  if (error == ERROR_FILE_NOT_FOUND) return 0;
+  if (error != ERROR_SUCCESS) return static_cast<uint32_t>(error);
+  if (type != REG_MULTI_SZ) return 0;
+  std::wstring list(size / sizeof(wchar_t) + 1, L'\0');
+  error = RegQueryValueExW(key.Get(), kPendingRenames, nullptr, &type, reinterpret_cast<BYTE*>(list.data()), &size);
+  if (error != ERROR_SUCCESS) return static_cast<uint32_t>(error);
+  list.resize(size / sizeof(wchar_t));
+
+  // The list holds pairs (from, to), each text ended by a zero; "to" is
+  // "!" before the name for a replacement, empty for a deletion.
+  std::vector<std::wstring> texts;
+  for (size_t start = 0; start < list.size();) {
+    const size_t end = std::min(list.find(L'\0', start), list.size());
+    texts.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  while (!texts.empty() && texts.back().empty()) texts.pop_back();
+  const std::wstring wanted = std::wstring(L"\\??\\") + Wide(target);
+  std::wstring kept;
+  bool withdrawn = false;
+  for (size_t i = 0; i < texts.size(); i += 2) {
+    const std::wstring& from = texts[i];
+    const std::wstring to = i + 1 < texts.size() ? texts[i + 1] : std::wstring();
+    const std::wstring name = !to.empty() && to[0] == L'!' ? to.substr(1) : to;
+    if (!name.empty() && CompareStringOrdinal(name.c_str(), -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      const std::wstring copy = from.starts_with(L"\\??\\") ? from.substr(4) : from;
+      SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(copy.c_str());
+      withdrawn = true;
+      continue;
+    }
+    kept += from + L'\0' + to + L'\0';
+  }
+  if (!withdrawn) return 0;
+  if (kept.empty()) {
+    error = RegDeleteValueW(key.Get(), kPendingRenames);
+  } else {
+    kept += L'\0';
+    error = RegSetValueExW(key.Get(), kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                           static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+  }
+  return static_cast<uint32_t>(error);
 }
 
 uint32_t CopyWithLink(ExecutorHost& host, const Text& source, const Text& target, bool failIfExists) {

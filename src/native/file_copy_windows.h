@@ -63,6 +63,11 @@ uint32_t DeleteFileNowOrAtRestart(ExecutorHost& host, const Text& file);
 Text TempMoveName(const Text& folder);
 // ReplaceAtReboot: from replaces to at the next restart (to "" deletes from).
 bool ReplaceAtReboot(const Text& from, const Text& to);
+// Withdraws every replacement of target waiting for the next restart and
+// deletes the copies that would have replaced it (a rollback of a target
+// that was in use keeps the old file). The system's code when the list of
+// pending operations could not be rewritten, else 0.
+uint32_t CancelReplacementAtReboot(const Text& target);
 
 // CopyWithLink: a hard link when NATIVE_HARDLINK is "TRUE" and both are on
 // one volume, else a copy in chunks that reports each chunk's bytes through

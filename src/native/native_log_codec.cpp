@@ -155,8 +155,10 @@ ActionResult ParseDeleteFolder(const Items& items) {
   return UndoAction{DeleteFolder{items}};
 }
 
+// An empty kept copy stands for a target that was in use and could not be
+// moved aside: its replacement waits for the next restart.
 ActionResult ParseRestoreFile(const Items& items) {
-  if (items.size() != 2 || items[0].empty() || items[1].empty()) return DataError{u"expected target and kept copy"};
+  if (items.size() != 2 || items[0].empty()) return DataError{u"expected target and kept copy"};
   return UndoAction{RestoreFile{items[0], items[1]}};
 }
 

@@ -65,7 +65,17 @@ UndoStepResult UndoRestoreFile(ExecutorHost& host, const RestoreFile& element, b
     return {outcome, Text()};
   }
   // Rollback: without its kept copy the old file was never moved; the file
-  // at the target is the one that was there.
+  // at the target is the one that was there. A target that was in use
+  // keeps it: its replacement waiting for the next restart is withdrawn.
+  if (element.keptCopy.empty()) {
+    const StepOutcome outcome = RunSystemStep(
+        host, SystemStep{[&] {
+                           const uint32_t error = CancelReplacementAtReboot(element.target);
+                           return error == 0 ? StepAttempt::Success() : StepAttempt::Failure(error);
+                         },
+                         element.target});
+    return {AsUndoOutcome(outcome), Text()};
+  }
   if (!keptExists) return {UndoOutcome::Done, Text()};
   const StepOutcome outcome = RunSystemStep(
       host, SystemStep{[&] {

@@ -4,6 +4,9 @@
 //   NAME           "NAME=<value>", or "NAME undefined" when there is no such
 //                  variable; CR and LF in values are written as <CR> and <LF>
 //   @marker        "@marker" itself, to show that a line ran
+//   @refuse-restart  also from now on the engine's requests to restart
+//                  Windows are refused (access denied): under Wine a real
+//                  request ends the session of the whole test prefix
 // It answers nothing, so the variables stay as they are.
 #include <windows.h>
 
@@ -95,6 +98,40 @@ bool AppendUtf8(const std::wstring& path, const std::wstring& text) {
   return wrote && written == bytes.size();
 }
 
+BOOL WINAPI RefusedExitWindowsEx(UINT, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// Points the engine's import of ExitWindowsEx at RefusedExitWindowsEx; this
+// library stays loaded for the rest of the process.
+void RefuseRestarts() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCWSTR>(&RefusedExitWindowsEx), &self);
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return;
+  for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name != 0;
+       ++module) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + module->Name), "user32.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (module->OriginalFirstThunk != 0 ? module->OriginalFirstThunk
+                                                                                               : module->FirstThunk));
+    auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++addresses) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), "ExitWindowsEx") != 0) continue;
+      DWORD old = 0;
+      VirtualProtect(&addresses->u1.Function, sizeof(addresses->u1.Function), PAGE_READWRITE, &old);
+      addresses->u1.Function = reinterpret_cast<ULONG_PTR>(&RefusedExitWindowsEx);
+      VirtualProtect(&addresses->u1.Function, sizeof(addresses->u1.Function), old, &old);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int QVX_PLUGIN_API RunTimeExecuteW(HWND, const wchar_t* variables,
@@ -102,5 +139,6 @@ extern "C" __declspec(dllexport) int QVX_PLUGIN_API RunTimeExecuteW(HWND, const 
                                                                     QvxProgressCallbackW, void*, wchar_t* result,
                                                                     int) {
   if (result != nullptr) return 0;  // nothing was announced
+  if (parameter != nullptr && std::wstring(parameter).find(L"@refuse-restart") != std::wstring::npos) RefuseRestarts();
   return AppendUtf8(RecordingPath(), RecordLines(variables, parameter)) ? 0 : QVX_PLUGIN_FAILED;
 }

@@ -30,6 +30,8 @@ std::vector<UndoElement> OneOfEveryKind() {
       MakeUndoElement(RemoveOdbcDsn{u"Source", u"Qvx Driver", true}, BitnessMode::Win32),
       MakeUndoElement(DeleteFolder{{u"C:\\App\\Sub", u"C:\\App"}}, BitnessMode::X64),
       MakeUndoElement(RestoreFile{u"C:\\App\\a.dll", u"C:\\App\\a.dll.qvx0"}, BitnessMode::X64),
+      // In use and not moved aside: replaced at the next restart.
+      MakeUndoElement(RestoreFile{u"C:\\App\\b.dll", u""}, BitnessMode::X64),
       MakeUndoElement(RestoreRegistryValue{RegistryRoot::CurrentUser, u"", u"Software\\App", u"Data", 3,
                                            {0x00, 0x0A, 0xFF}},
                       BitnessMode::Win32),
@@ -122,6 +124,7 @@ TEST(NativeLogCodec, DataThatDoesNotParseIsUnreadable) {
       {u"Delete Environment", u"-2147483647,Environment,PATH,x,2,FALSE", u"1024", u"Win32"},
       {u"Remove ODBC DSN", u"\"Src,Qvx\"", u"5120", u"Win32"},
       {u"Restore File", u"C:\\a", u"1024", u"Win32"},
+      {u"Restore File", u",C:\\a.qvx0", u"1024", u"Win32"},
       {u"Restore Registry", u"-2147483647|,Software\\X,Name,3,ABC", u"512", u"Win32"},
       {u"Restore Registry", u"-2147483647|,Software\\X,Name,3,ZZ", u"512", u"Win32"},
       {u"Restore Registry", u"-2147483647|,Software\\X,Name,-1,00", u"512", u"Win32"},
