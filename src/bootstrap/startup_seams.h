@@ -1,6 +1,6 @@
 // Start-up work that belongs to other subsystems: the language module (the
 // language file carried by the archive library and the engine message
-// table) and the dialog loader.
+// table).
 // The start-up sequence calls these at its fixed points; each subsystem puts
 // its own work behind them.
 #pragma once
@@ -18,10 +18,5 @@ void LoadStartupLanguageFile(TextView path);
 // The engine message table: the active translation of an English message.
 Text TranslateEngineMessage(TextView english);
 
-// The dialog loader reads its definitions from the support folder.
-void InitialiseDialogLoader(TextView supportFolder);
-// Loads one dialog definition file, keyed by the zero-based index of the
-// "Display Dialog" line that shows it.
-void LoadStartupDialog(TextView definitionPath, size_t lineIndex);
 
 }  // namespace quorvex

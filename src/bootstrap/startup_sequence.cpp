@@ -47,6 +47,7 @@
 #include "native/payload_files.h"
 #include "native/recording_file_sizes_windows.h"
 #include "platform/wide_text.h"
+#include "wizard/dialog_registry_windows.h"
 #include "wizard/message_display_windows.h"
 
 namespace quorvex {
@@ -108,6 +109,7 @@ class StartupSequence {
   EngineState engine_;
   std::optional<TSetupSplash> splash_;
   std::optional<TSetupInit> preparing_;
+  std::optional<DialogRegistry> dialogs_;
 };
 
 int32_t StartupSequence::Run() {
@@ -141,6 +143,7 @@ int32_t StartupSequence::Run() {
     exitCode = outcome.exitCode;
     Log(u"  </RunScript>");
     Log(u"  <Free>");
+    if (dialogs_) dialogs_->StopDialogs();
     image.reset();
     Log(u"  </Free>");
   } catch (const std::exception& error) {
@@ -272,10 +275,11 @@ void StartupSequence::LoadDialogs(const ScriptImage& image) {
   Log(u"    <Dialogs>");
   const std::vector<size_t> dialogLines = ActiveDialogLines(image);
   if (preparing_) preparing_->SetProgress(0, static_cast<int32_t>(dialogLines.size()), 1);
-  InitialiseDialogLoader(supportFolder_);
+  dialogs_.emplace(engine_.silent);
+  dialogs_->StartDialogs(supportFolder_);
   for (const size_t line : dialogLines) {
     const Text name = GetParameter(image, image.LineKeys[line], 1);
-    LoadStartupDialog(supportFolder_ + name + u".dfm", line);
+    dialogs_->RegisterDialog(IntToText(static_cast<int64_t>(line)), supportFolder_ + name + u".dfm");
     if (preparing_) {
       preparing_->StepProgress();
       if (splash_) splash_->Repaint();
@@ -327,6 +331,7 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   const ProvidedService<NativeLogControl> nativeLogControl(engine_.services, &nativeLog);
   WindowsNativeApply nativeApply(engine_, image, nativeLog, MachineExecutors());
   const ProvidedService<NativeApply> apply(engine_.services, &nativeApply);
+  const ProvidedService<DialogService> dialogs(engine_.services, dialogs_ ? &*dialogs_ : nullptr);
   const ProvidedService<CancelRollback> cancelRollback(engine_.services, &nativeApply);
   const ProvidedService<EngineProgramImage> programImage(engine_.services, &programImage_);
   ScriptPayloadFileTable payloadFiles(image.PayloadFileTable);

@@ -5,6 +5,9 @@
 // describes).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "qvxbuild/core/dialog_canonical.h"
 #include "qvxbuild/core/dialog_stream_writer.h"
 #include "qvxbuild/core/dialog_text_parser.h"
@@ -45,6 +48,22 @@ TEST(DialogRoundTrip, TextFormsCompileToDefinitionsThatReadBack) {
     ASSERT_FALSE(tree.className.empty());
     EXPECT_EQ(ReadDialogDefinition(WriteDialogDefinition(tree)), tree);
     // Printing a compiled tree and compiling the text again changes nothing.
+    EXPECT_EQ(Parse(PrintDialogText(tree, Latin1)), tree);
+  }
+}
+
+// The dialogs shipped with the builder: every one compiles, and the engine
+// reads the compiled definition back as the tree of its text.
+TEST(DialogRoundTrip, DefaultDialogsCompileToTheTreeOfTheirText) {
+  for (const char* name : {"welcome", "licence", "folder", "components", "ready", "progress", "finish", "maintenance", "error"}) {
+    SCOPED_TRACE(name);
+    std::ifstream file(std::string(QVX_DEFAULT_DIALOGS) + "/" + name + ".dfm", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const FormObject tree = Parse(Utf8ToText(bytes.str()));
+    ASSERT_EQ(tree.className, u"TForm");
+    EXPECT_EQ(ReadDialogDefinition(WriteDialogDefinition(tree)), tree);
     EXPECT_EQ(Parse(PrintDialogText(tree, Latin1)), tree);
   }
 }
