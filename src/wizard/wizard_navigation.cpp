@@ -22,12 +22,31 @@ bool InWizard(const CommandContext& context) {
 
 // Parameter 4 names the condition variable, bare or as $NAME$; the page is
 // passed over when the variable's truth equals that of parameter 6.
+// How many parameters the line carries: the items after its key up to the
+// next line's key or the end of its list.
+int ParameterCount(const ScriptImage& image, TextView lineKey) {
+  for (const HashedTextList& list : image.ParameterLists) {
+    const int keyIndex = list.IndexOf(lineKey);
+    if (keyIndex < 0) continue;
+    size_t item = static_cast<size_t>(keyIndex) + 1;
+    while (item < list.Size() && image.LineKeys.IndexOf(list[item]) < 0) ++item;
+    return static_cast<int>(item - static_cast<size_t>(keyIndex) - 1);
+  }
+  return 0;
+}
+
+// Parameters a line leaves out at its end read as "" (reading past them
+// would give the next line's, or leave the list on the script's last line).
+Text OptionalParameter(const CommandContext& context, int n) {
+  return n <= ParameterCount(context.image, context.lineKey) ? context.Parameter(n) : Text();
+}
+
 bool ConditionSkipsPage(const CommandContext& context) {
-  const Text condition = context.Parameter(4);
+  const Text condition = OptionalParameter(context, 4);
   if (condition.empty()) return false;
   const Text name = VariableNameOf(condition);
   const Text value = GetVariable(name.empty() ? condition : name);
-  return IsTrue(value) == IsTrue(context.Parameter(6));
+  return IsTrue(value) == IsTrue(OptionalParameter(context, 6));
 }
 
 }  // namespace
@@ -75,7 +94,7 @@ void WizardNavigation::DisplayDialog(CommandContext& context) {
   if (inWizard) {
     outcome = Show(context, key, true);
     pageToUnbind_ = key;
-  } else if (IsTrue(context.Parameter(3))) {
+  } else if (IsTrue(OptionalParameter(context, 3))) {
     outcome = Show(context, key, true);
     currentWindow_ = 0;
     AssignVariable(u"WINDOWHANDLE", u"0", kDisplayDialog);
@@ -87,7 +106,7 @@ void WizardNavigation::DisplayDialog(CommandContext& context) {
     outcome.result = kResultNotModal;
   }
 
-  if (const Text variable = context.Parameter(2); !variable.empty()) {
+  if (const Text variable = OptionalParameter(context, 2); !variable.empty()) {
     const Text origin = Text(kDisplayDialog) + u" Action";
     if (!VariableExists(variable)) SetVariable(variable, u"", origin);
     AssignVariable(variable, PageResultText(outcome), origin);

@@ -143,6 +143,19 @@ TEST(WizardNavigation, APageLeftUpGivesItsWindowUntilHidden) {
                                             u"hide", u"unbind 0", u"bind 6", u"show 6"}));
 }
 
+// Parameters left out at the end of a line read as empty, also on the
+// script's last line, where reading past them would leave the list.
+TEST(WizardNavigation, APageLineMayLeaveOutItsLastParameters) {
+  AnsweringPages pages;
+  pages.answers = {Next(), Next()};
+  const RunOutcome outcome = RunWizard({{u"Display Dialog", {u"welcome", u"FIRST", u"TRUE"}},
+                                        {u"Display Dialog", {u"finish"}}},
+                                       &pages);
+  EXPECT_EQ(outcome.end, RunEnd::Completed);
+  EXPECT_EQ(pages.calls, (std::vector<Text>{u"bind 0", u"show 0", u"unbind 0", u"bind 1", u"show 1 up"}));
+  EXPECT_EQ(GetVariable(u"FIRST"), u"NEXT");
+}
+
 TEST(WizardNavigation, ASilentRunShowsNothingAndGoesStraightThrough) {
   AnsweringPages pages;
   RunWizard({{u"Display Dialog", {u"progress", u"UP", u"FALSE"}},
