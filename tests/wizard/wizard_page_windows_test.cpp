@@ -239,6 +239,13 @@ TEST_F(WizardPage, WelcomeExpandsItsTextsAndItsButtonsGiveThePageResults) {
   PumpMessages();
   EXPECT_EQ(page.PendingResult(), kPageNext);
 
+  // The arrow keys act as Next and Back while a button has the focus.
+  page.ResetPendingResult();
+  SetFocus(Window(page, u"Cancel"));
+  MSG right{Window(page, u"Cancel"), WM_KEYDOWN, VK_RIGHT, 0, 0, {}};
+  EXPECT_TRUE(page.PreTranslate(right));
+  EXPECT_EQ(page.PendingResult(), kPageNext);
+
   // A second binding starts again from the design texts; the caption
   // suffix is added once, and left out when the logo is turned off.
   SetVariable(u"TITLE", u"Other", u"test");
@@ -321,6 +328,11 @@ TEST_F(WizardPage, FolderTakesTypedTextKeepsItOnACancelledPickAndCarriesTheTail)
 
   Type(edit, L"D:\\Tools\\Demo\\");
   EXPECT_EQ(Variable(u"TARGETDIR"), u"D:\\Tools\\Demo\\");
+  // In an edit the arrow keys move the caret and leave the page alone.
+  SetFocus(edit);
+  MSG right{edit, WM_KEYDOWN, VK_RIGHT, 0, 0, {}};
+  page.PreTranslate(right);
+  EXPECT_EQ(page.PendingResult(), kPageNoResult);
   Click(Window(page, u"AllUsers"));
   EXPECT_EQ(Variable(u"ALLUSERS"), u"TRUE");
 
@@ -409,6 +421,7 @@ TEST_F(WizardPage, EveryDefaultDialogIsScreenshotAtTwoDpis) {
   SetVariable(u"PROGRESS", u"60", u"test");
   SetVariable(u"PROGRESSTEXT", u"Copying files...", u"test");
   SetVariable(u"ERROR_DETAILS", u"The file app.dll could not be written: access is denied.", u"test");
+  SetVariable(u"SETUP_TYPE", u"Typical", u"test");
   for (const unsigned dpi : {96u, 144u}) {
     registry.SetLayoutDpi(dpi);
     int index = 0;
