@@ -22,6 +22,7 @@
 #include "native/apply_commands.h"
 #include "native/installation_commands.h"
 #include "wizard/message_commands.h"
+#include "wizard/wizard_navigation.h"
 
 #if defined(_WIN32)
 #include "commands/archive_commands.h"
@@ -213,7 +214,7 @@ constexpr std::array kTable{
     Flow(u"Next", Next, Block::Next),
     Flow(u"Break", Break),
     Flow(u"Continue", Continue),
-    Page(u"Wizard Loop", kNotBuilt, Block::WizardLoop),
+    Page(u"Wizard Loop", RunWizardLoop, Block::WizardLoop),
     Flow(u"Evaluate Expression", EvaluateExpression, Block::None, Result(2, Required)),
     Command(u"Register Library", MachineHandler(RunRegisterLibrary), Result(3)),
     Command(u"System Tray", RunSystemTray),
@@ -225,8 +226,8 @@ constexpr std::array kTable{
     Command(u"Reboot Computer", MachineHandler(RunRebootComputer)),
     Command(u"Reboot and Resume", MachineHandler(RunRebootAndResume)),
     Command(u"Reboot and Login", MachineHandler(RunRebootAndLogin)),
-    Page(u"Display Dialog", kNotBuilt, Block::None, Result(2)),
-    Page(u"Hide Dialog", kNotBuilt),
+    Page(u"Display Dialog", RunDisplayDialog, Block::None, Result(2)),
+    Page(u"Hide Dialog", RunHideDialog),
     // Lines that mark the source and do nothing when they run.
     Note(u"Label", Block::Label),
     Note(u"Code Folding Region"),

@@ -49,6 +49,8 @@
 #include "platform/wide_text.h"
 #include "wizard/dialog_registry_windows.h"
 #include "wizard/message_display_windows.h"
+#include "wizard/wizard_navigation.h"
+#include "wizard/wizard_pages_windows.h"
 
 namespace quorvex {
 namespace {
@@ -319,7 +321,16 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   engine_.temporaryFolder = temporaryFolder_;
   engine_.silent = switches_.silent;
   WindowsRunnerHost host(std::move(startup), engine_);
-  const ProvidedService<WaitingDisplay> display(engine_.services, &host);
+  // The pages on screen (none in a silent run) and the wizard's stepping
+  // between them; the page on screen owns what a waiting command shows.
+  std::optional<WindowsWizardPages> pages;
+  if (dialogs_ && !engine_.silent) pages.emplace(*dialogs_, engine_, host);
+  WizardNavigation navigation(image, pages ? &*pages : nullptr);
+  const ProvidedService<WizardNavigation> wizard(engine_.services, &navigation);
+  const ProvidedService<WizardSteps> wizardSteps(engine_.services, &navigation);
+  const ProvidedService<ProgressControl> progressControl(engine_.services, pages ? &*pages : nullptr);
+  const ProvidedService<WaitingDisplay> display(engine_.services,
+                                                pages ? static_cast<WaitingDisplay*>(&*pages) : &host);
   // Message boxes, balloons and the tray icon, owned by the page on screen.
   WindowsMessageDisplay messages(engine_.services);
   const ProvidedService<MessageDisplay> messageDisplay(engine_.services, &messages);

@@ -25,6 +25,7 @@
 #include "native/native_apply_services.h"
 #include "runner_test_support.h"
 #include "wizard/message_commands.h"
+#include "wizard/wizard_navigation.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -307,6 +308,14 @@ class Dispatch : public ::testing::Test {
          [this] { return std::map<Text, Text>{{u"balloon", display_.balloonText}}; }, {}, {}, true},
         {u"System Tray", {{u"System Tray", {u"FALSE", u"TRUE", u"FALSE", u"FALSE"}}}, {{u"tray", u"shown"}},
          [this] { return std::map<Text, Text>{{u"tray", display_.trayShown ? u"shown" : u"none"}}; }, {}, {}, true},
+        // Silent runs: every waiting page answers Next at once.
+        {u"Display Dialog", {{u"Display Dialog", {u"welcome", u"PAGE", u"TRUE"}}}, {{u"PAGE", u"NEXT"}}},
+        {u"Hide Dialog",
+         {{u"Display Dialog", {u"progress", u"UP", u"FALSE"}}, {u"Set Variable", {u"HANDLE", u"x"}}, {u"Hide Dialog"},
+          {u"Set Variable", {u"HANDLE", u"$WINDOWHANDLE$"}}},
+         {{u"UP", u"NOTMODAL"}, {u"HANDLE", u"0"}}},
+        {u"Wizard Loop", {{u"Wizard Loop"}, {u"Display Dialog", {u"welcome", u"WIZARD", u"TRUE"}}, {u"End"}},
+         {{u"WIZARD", u"NEXT"}}},
 #if defined(_WIN32)
         {u"Get Environment", {{u"Get Environment", {u"QVX_DISPATCH", u"OUT"}}}, {{u"OUT", u"42"}}},
         {u"Get Temporary File",
@@ -520,6 +529,9 @@ class Dispatch : public ::testing::Test {
       script.commandHeaderPairs.push_back(IntToText(static_cast<int64_t>(line)));
     }
     const ScriptImage image = MakeImage(script);
+    WizardNavigation navigation(image, nullptr);
+    engine.services.Provide<WizardNavigation>(&navigation);
+    engine.services.Provide<WizardSteps>(&navigation);
     ScriptRunner runner(image, StandardCommandTable(), host, engine);
     const RunOutcome outcome = runner.Run(u"C:\\Temp\\qvx1\\setup.msi");
     EXPECT_EQ(outcome.end, RunEnd::Completed) << TextToUtf8(dispatchCase.command);

@@ -1,0 +1,187 @@
+// An interactive installation in a real setup, driven from the test as a
+// person would: Welcome, the licence (Next only once it has been scrolled to
+// its end and accepted), the destination folder typed in, Components,
+// Ready, Back through Components to the folder (which keeps what was
+// typed), Ready again, the progress page while the changes are applied, and
+// Finish. The machine then holds the product folder where it was typed. Screenshots of every page go to
+// screenshots/wizard-e2e beside the test program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/script_text.h"
+#include "tests/e2e/setup_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/window_driver.h"
+
+namespace quorvex::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::vector<HWND> Children(HWND window) {
+  std::vector<HWND> children;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+HWND ChildWithText(HWND window, std::wstring_view text) {
+  for (HWND child : Children(window)) {
+    if (test_support::WithoutAccessKey(test_support::TextOf(child)) == text) return child;
+  }
+  return nullptr;
+}
+
+// The child of the class whose window style has all of the bits in style.
+HWND ChildOfClass(HWND window, std::wstring_view className, LONG style = 0) {
+  for (HWND child : Children(window)) {
+    if (_wcsicmp(test_support::ClassNameOf(child).c_str(), std::wstring(className).c_str()) != 0) continue;
+    if ((GetWindowLongW(child, GWL_STYLE) & style) == style) return child;
+  }
+  return nullptr;
+}
+
+// The setup's visible page that shows heading, once it is fully drawn.
+HWND WaitForPage(const test_support::ChildProcess& process, std::wstring_view heading) {
+  const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND window : test_support::TopLevelWindowsOf(process.Id())) {
+      if (!IsWindowVisible(window) || (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) continue;
+      if (HWND label = ChildWithText(window, heading); label != nullptr && IsWindowVisible(label)) {
+        std::this_thread::sleep_for(300ms);  // let it paint before a screenshot
+        return window;
+      }
+    }
+    std::this_thread::sleep_for(30ms);
+  }
+  return nullptr;
+}
+
+bool Enabled(HWND page, std::wstring_view button) {
+  HWND control = ChildWithText(page, button);
+  return control != nullptr && IsWindowEnabled(control);
+}
+
+std::string Dialogs() {
+  std::string section = "[dialogs]\n";
+  for (const char* name : {"welcome", "licence", "folder", "components", "ready", "progress", "finish"}) {
+    section += std::string(name) + " = dialogs\\" + name + ".dfm\n";
+  }
+  return section;
+}
+
+SetupSource WizardSource(const std::wstring& payload) {
+  SetupSource source;
+  source.otherSections = Dialogs() + "[components]\nProgram\n";
+  for (const char* name : {"welcome", "licence", "folder", "components", "ready", "progress", "finish"}) {
+    const std::string path = std::string(QVX_DEFAULT_DIALOGS) + "/" + name + ".dfm";
+    source.files.emplace_back(std::string("dialogs\\") + name + ".dfm", ReadSource(path));
+    const std::string rules = ReadSource(path + ".qvxf");
+    if (!rules.empty()) source.files.emplace_back(std::string("dialogs\\") + name + ".dfm.qvxf", rules);
+  }
+  std::string licence = "SAMPLE LICENCE\r\n";
+  for (int clause = 1; clause <= 60; ++clause) licence += "Clause " + std::to_string(clause) + " of the licence.\r\n";
+  source.files.emplace_back("res\\license.txt", licence);
+  source.script = "Set Variable(NATIVE_ENGINE, TRUE)\n"
+                  "Set Variable(DELAYUNTIL_APPLYCHANGES, TRUE)\n"
+                  "Set Variable(TARGETDIR, " + Quoted(payload) + ")\n"
+                  "Define Component(Program, TRUE, \"The program\")\n"
+                  "Wizard Loop\n"
+                  "Display Dialog(welcome, WIZARD, TRUE)\n"
+                  "Display Dialog(licence, WIZARD, TRUE)\n"
+                  "Display Dialog(folder, WIZARD, TRUE)\n"
+                  "Display Dialog(components, WIZARD, TRUE)\n"
+                  "Display Dialog(ready, WIZARD, TRUE)\n"
+                  "End\n"
+                  "Record(WIZARD TARGETDIR, rec.dll)\n"
+                  "Create Folder($TARGETDIR$)\n"
+                  "Display Dialog(progress, PAGE, FALSE)\n"
+                  "Apply Changes(, RESULT, TRUE, FALSE)\n"
+                  "Hide Dialog\n"
+                  "Record(PAGE RESULT, rec.dll)\n"
+                  "Display Dialog(finish, , TRUE)\n";
+  return source;
+}
+
+TEST(WizardE2e, APersonInstallsFromWelcomeToFinish) {
+  SetupFolder setup;
+  const std::wstring typed = setup.PathOf(L"Typed Product");
+  ASSERT_TRUE(setup.Build(WizardSource(setup.PathOf(L"Default Product"))));
+  const std::wstring shots = test_support::ScreenshotFolder(L"wizard-e2e");
+  test_support::ChildProcess process = setup.Start({});
+  ASSERT_TRUE(process.Started());
+  std::vector<std::wstring> seen;
+  auto page = [&](std::wstring_view heading, const wchar_t* shot) {
+    HWND window = WaitForPage(process, heading);
+    seen.emplace_back(window ? std::wstring(heading) : L"missing " + std::wstring(heading));
+    if (window && shot) test_support::SaveScreenshot(window, shots + L"\\" + shot + L".bmp");
+    return window;
+  };
+  auto press = [](HWND window, std::wstring_view button) {
+    if (window) test_support::PressButton(window, button);
+  };
+
+  HWND welcome = page(L"Welcome to the E2E Test Setup Wizard", L"1-welcome");
+  ASSERT_NE(welcome, nullptr);
+  press(welcome, L"Next >");
+  HWND licence = page(L"License Agreement", L"2-licence");
+  ASSERT_NE(licence, nullptr);
+  EXPECT_FALSE(Enabled(licence, L"Next >"));
+  EXPECT_FALSE(Enabled(licence, L"I accept the agreement"));
+  // Read to the end: the agreement can be accepted, and then Next goes on.
+  SendMessageW(ChildOfClass(licence, L"Edit", ES_MULTILINE), WM_VSCROLL, SB_BOTTOM, 0);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(Enabled(licence, L"I accept the agreement"));
+  press(licence, L"I accept the agreement");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(Enabled(licence, L"Next >"));
+  test_support::SaveScreenshot(licence, shots + L"\\2-licence-accepted.bmp");
+  press(licence, L"Next >");
+
+  HWND folder = page(L"Destination Folder", nullptr);
+  ASSERT_NE(folder, nullptr);
+  SendMessageW(ChildOfClass(folder, L"Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  std::this_thread::sleep_for(300ms);
+  test_support::SaveScreenshot(folder, shots + L"\\3-folder.bmp");
+  press(folder, L"Next >");
+  press(page(L"Select Features", L"4-components"), L"Next >");
+  press(page(L"Ready to Install", L"5-ready"), L"< Back");
+  press(page(L"Select Features", nullptr), L"< Back");
+  folder = page(L"Destination Folder", nullptr);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(test_support::TextOf(ChildOfClass(folder, L"Edit")), typed);
+  press(folder, L"Next >");
+  press(page(L"Select Features", nullptr), L"Next >");
+  press(page(L"Ready to Install", nullptr), L"Install");
+  HWND finish = page(L"Completing the E2E Test Setup Wizard", L"7-finish");
+  press(finish, L"Finish");
+
+  const std::optional<DWORD> exitCode = process.WaitForExit(test_support::kProcessBound);
+  if (!exitCode) process.Kill();
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0u);
+  EXPECT_EQ(setup.Records(), (std::vector<std::string>{"WIZARD=NEXT", "TARGETDIR=" + ToUtf8(typed), "PAGE=NOTMODAL",
+                                                        "RESULT=COMPLETE"}));
+  EXPECT_NE(GetFileAttributesW(typed.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+}  // namespace quorvex::e2e
