@@ -27,14 +27,9 @@ bool Contains(const std::vector<std::wstring>& texts, std::wstring_view wanted) 
 
 // The texts of every control of the box, whatever their class (the text
 // with its links is a link control).
-BOOL CALLBACK CollectText(HWND child, LPARAM found) {
-  reinterpret_cast<std::vector<std::wstring>*>(found)->push_back(test_support::TextOf(child));
-  return TRUE;
-}
-
 std::vector<std::wstring> ControlTexts(HWND box) {
   std::vector<std::wstring> texts;
-  EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&texts));
+  for (HWND child : test_support::ChildrenOf(box)) texts.push_back(test_support::TextOf(child));
   return texts;
 }
 

@@ -31,17 +31,7 @@ std::string ReadSource(const std::string& path) {
   return bytes.str();
 }
 
-std::vector<HWND> Children(HWND window) {
-  std::vector<HWND> children;
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&children));
-  return children;
-}
+std::vector<HWND> Children(HWND window) { return test_support::ChildrenOf(window); }
 
 HWND ChildWithText(HWND window, std::wstring_view text) {
   for (HWND child : Children(window)) {

@@ -27,11 +27,6 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM context) {
   return TRUE;
 }
 
-std::vector<HWND> ChildrenOf(HWND window) {
-  std::vector<HWND> children;
-  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
-  return children;
-}
 
 bool SameClass(const std::wstring& actual, std::wstring_view wanted) {
   return CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), wanted.data(),
@@ -39,6 +34,12 @@ bool SameClass(const std::wstring& actual, std::wstring_view wanted) {
 }
 
 }  // namespace
+
+std::vector<HWND> ChildrenOf(HWND window) {
+  std::vector<HWND> children;
+  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+  return children;
+}
 
 std::wstring ClassNameOf(HWND window) {
   wchar_t name[256] = {};

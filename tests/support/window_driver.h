@@ -22,6 +22,10 @@ inline constexpr std::chrono::milliseconds kWindowBound{20000};
 std::wstring ClassNameOf(HWND window);
 std::wstring TextOf(HWND window);
 
+// Every child window below window (children of children too), in the
+// order EnumChildWindows gives them.
+std::vector<HWND> ChildrenOf(HWND window);
+
 // The top-level windows whose thread belongs to the process, visible or not,
 // in z-order.
 std::vector<HWND> TopLevelWindowsOf(DWORD processId);
