@@ -22,6 +22,7 @@
 #include "platform/com_scope.h"
 #include "platform/wide_text.h"
 #include "qvxbuild/core/dialog_source.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_driver.h"
 #include "wizard/dialog_registry_windows.h"
@@ -142,53 +143,9 @@ class ModalAnswer {
   std::thread thread_;
 };
 
-// The window as it shows on the display, saved as a BMP file.
-bool SaveScreenshot(HWND window, const std::wstring& path) {
-  RECT frame;
-  GetWindowRect(window, &frame);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* pixels = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
-  GdiFlush();
-  const DWORD rowBytes = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
-  const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
-  BITMAPFILEHEADER header{};
-  header.bfType = 0x4D42;
-  header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  header.bfSize = header.bfOffBits + imageBytes;
-  std::string bytes(reinterpret_cast<const char*>(&header), sizeof(header));
-  bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
-  bytes.append(static_cast<const char*>(pixels), imageBytes);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-  CloseHandle(file);
-  return ok;
-}
+using test_support::SaveScreenshot;
 
-std::wstring ScreenshotFolder() {
-  wchar_t module[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  std::wstring folder(module);
-  folder = folder.substr(0, folder.find_last_of(L'\\')) + L"\\screenshots";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
-}
+std::wstring ScreenshotFolder() { return test_support::ScreenshotFolder(L""); }
 
 class WizardPage : public ::testing::Test {
  protected:
