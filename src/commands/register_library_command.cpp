@@ -6,6 +6,7 @@
 
 #include "commands/command_conventions.h"
 #include "commands/command_services.h"
+#include "commands/run_program_thread.h"
 #include "platform/current_folder.h"
 #include "platform/com_scope.h"
 #include "platform/registry_view.h"
@@ -15,11 +16,6 @@ namespace quorvex {
 namespace {
 
 using RegistrationEntry = HRESULT(STDAPICALLTYPE*)();
-
-Text FolderOf(const Text& path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  return slash == Text::npos ? Text() : path.substr(0, slash + 1);
-}
 
 bool HasExtension(const Text& path, TextView extension) {
   return path.size() >= extension.size() && EqualsIgnoreCase(TextView(path).substr(path.size() - extension.size()), extension);
@@ -32,7 +28,7 @@ bool RegisterTypeLibrary(const Text& file, bool registering) {
   if (registering) {
     BSTR helpFile = nullptr;
     library->GetDocumentation(-1, nullptr, nullptr, nullptr, &helpFile);
-    const Text helpFolder = helpFile != nullptr ? FolderOf(FromWide(helpFile)) : Text();
+    const Text helpFolder = helpFile != nullptr ? ProgramFolder(FromWide(helpFile)) : Text();
     if (helpFile != nullptr) SysFreeString(helpFile);
     std::wstring path = WideCopy(file);
     std::wstring help = WideCopy(helpFolder);
@@ -81,7 +77,7 @@ void RunRegisterLibrary(CommandContext& context) {
     const SelectRegistryView registry(context.engine.bitnessView);
     const auto view = SystemOf(context).EnterFileSystemView(context.engine);
     const Text path = view->Path(file);
-    const CurrentFolderAt folder(FolderOf(path));
+    const CurrentFolderAt folder(ProgramFolder(path));
     if (GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES) {
       if (HasExtension(path, u".TLB")) {
         done = RegisterTypeLibrary(path, registering);

@@ -19,11 +19,6 @@ namespace {
 
 constexpr TextView kArchiveLibrary = u"qvx.lib";
 
-Text FolderOf(TextView path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  return slash == TextView::npos ? Text() : Text(path.substr(0, slash + 1));
-}
-
 bool Exists(const Text& path) { return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
 
 // Appends count bytes of input (all of it when count is nothing) to output.
@@ -81,7 +76,7 @@ class RunnableLightSetup {
       return;
     }
     prepared_ = true;
-    PlaceArchiveLibrary(FolderOf(engine.executablePath) + Text(kArchiveLibrary));
+    PlaceArchiveLibrary(ProgramFolder(engine.executablePath) + Text(kArchiveLibrary));
   }
 
   ~RunnableLightSetup() {
@@ -101,7 +96,7 @@ class RunnableLightSetup {
   // already there (another product's, or the user's) is moved aside for the
   // run and comes back afterwards, never overwritten and deleted.
   void PlaceArchiveLibrary(const Text& engineLibrary) {
-    library_ = FolderOf(file_) + Text(kArchiveLibrary);
+    library_ = ProgramFolder(file_) + Text(kArchiveLibrary);
     if (EqualsIgnoreCase(library_, engineLibrary)) return;
     if (Exists(library_)) {
       const Text aside = library_ + u".nox";

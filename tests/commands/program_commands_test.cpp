@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,19 +33,21 @@ struct Echo {
 
 // The child's report, once it is there (bounded wait).
 std::optional<Echo> ReadEcho(const std::wstring& path) {
+  // Polls until the report is there and can be read whole: under Wine the
+  // file can be seen a moment before it can be opened.
   const auto end = std::chrono::steady_clock::now() + 30s;
-  while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  for (;;) {
+    std::ifstream file{std::filesystem::path(path)};
+    Echo echo;
+    std::string show;
+    if (std::getline(file, echo.commandLine) && std::getline(file, show) && std::getline(file, echo.folder) &&
+        !show.empty() && (show.front() == '-' || std::isdigit(static_cast<unsigned char>(show.front())))) {
+      echo.showMode = std::stoi(show);
+      return echo;
+    }
     if (std::chrono::steady_clock::now() > end) return std::nullopt;
     std::this_thread::sleep_for(5ms);
   }
-  std::ifstream file{std::filesystem::path(path)};
-  Echo echo;
-  std::string show;
-  std::getline(file, echo.commandLine);
-  std::getline(file, show);
-  std::getline(file, echo.folder);
-  echo.showMode = std::stoi(show);
-  return echo;
 }
 
 // A manual-reset event the child waits on with hold=NAME; set when the
