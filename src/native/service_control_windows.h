@@ -50,7 +50,9 @@ struct PendingWaitResult {
 PendingWaitResult WaitWhilePending(SC_HANDLE service, DWORD pendingState, const std::function<bool()>& keepGoing);
 
 // Asks a running service to stop and waits (bounded) until it has; a
-// service that is not running counts as stopped. The system's code.
+// service that is not running counts as stopped. A service with a process
+// of its own is stopped once that process has ended (bounded wait), so its
+// program file can be replaced or deleted next. The system's code.
 uint32_t StopServiceAndWait(SC_HANDLE service, const std::function<bool()>& keepGoing);
 
 }  // namespace quorvex

@@ -1,7 +1,9 @@
 // A tiny service program for the service tests: it starts, answers stop,
 // pause, continue and interrogate, and stops. Started with the argument
 // "stall" (a start argument), it stays in the start-pending state with a
-// checkpoint that never moves, until it is stopped.
+// checkpoint that never moves, until it is stopped. Like many real services
+// its process goes on for a moment after it reported itself stopped (the
+// time a real one spends flushing its logs), holding its program file.
 #include <windows.h>
 
 #include <cwchar>
@@ -65,5 +67,7 @@ void WINAPI ServiceMain(DWORD argumentCount, wchar_t** arguments) {
 int wmain() {
   wchar_t name[] = L"";
   const SERVICE_TABLE_ENTRYW table[] = {{name, ServiceMain}, {nullptr, nullptr}};
-  return StartServiceCtrlDispatcherW(table) ? 0 : 1;
+  if (!StartServiceCtrlDispatcherW(table)) return 1;
+  Sleep(1500);
+  return 0;
 }

@@ -378,6 +378,22 @@ TEST(DialogStreamWriter, WritesEveryTypeAsCarriedAndTheReaderGetsItBack) {
   EXPECT_EQ(definition.size() % 4, 0u);
 }
 
+TEST(DialogStreamWriter, ClassNamesWhoseLengthLooksLikeTheFlagsPrefixReadBack) {
+  // A length byte of 240 or more has the four high bits of the flags prefix.
+  for (const size_t length : {size_t{239}, size_t{240}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    FormObject root;
+    root.className = Text(length, u'T');
+    FormObject child;
+    child.className = Text(length, u'C');
+    child.filerFlags = kFormChildPosition;
+    child.childPositionType = FormValueType::Int8;
+    child.childPosition = 2;
+    root.children = {child};
+    EXPECT_EQ(ReadDialogDefinition(WriteDialogDefinition(root)), root);
+  }
+}
+
 TEST(DialogStreamWriter, RefusesTreesNoStreamCanCarry) {
   const auto refuses = [](const FormProperty& property, const char* what) {
     FormObject root;

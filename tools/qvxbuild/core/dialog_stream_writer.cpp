@@ -30,7 +30,11 @@ class StreamWriter {
 
  private:
   void WriteObject(const FormObject& object) {
-    if (object.filerFlags != 0) {
+    // A class name of 240 bytes or more starts with a length byte the reader
+    // would take for the flags prefix: such an object always carries the
+    // prefix, with no flags set if it has none.
+    const bool longClassName = TextToUtf8(object.className).size() >= kPrefixMarker;
+    if (object.filerFlags != 0 || longClassName) {
       if (object.filerFlags > 0x0F) Refuse("filer flags above 15");
       Byte(kPrefixMarker | object.filerFlags);
       if (object.HasChildPosition()) WriteOrdinal(object.childPositionType, object.childPosition, "a child position");
