@@ -7,10 +7,12 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include "components/component_model.h"
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
 #include "platform/wide_text.h"
 #include "wizard/charset_override.h"
+#include "wizard/component_views_windows.h"
 #include "wizard/html_rendering.h"
 #include "wizard/page_lists_windows.h"
 #include "wizard/page_pictures_windows.h"
@@ -174,9 +176,17 @@ struct PageBinder {
         if (value) MarkListItems(c, SplitItemLines(*value));
         break;
       case ControlKind::CheckListBox:
-        if (c.tag != 1) {
+        if (c.tag == 1) {
+          ShowComponentCheckList(c, FillCheckList(Components()));
+        } else {
           SetListItems(c, ExpandedItems(c));
           if (value) MarkListItems(c, SplitItemLines(*value));
+        }
+        break;
+      case ControlKind::TreeView:
+        if (c.tag == 1) {
+          page.componentTree_ = FillTree(Components());
+          ShowComponentTree(c, page.componentTree_, page.dpi_);
         }
         break;
       case ControlKind::ComboBox: {

@@ -147,9 +147,10 @@ void TPoolTemplate::OnNotify(PageControl& c, const NMHDR& header) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     if ((change.uChanged & LVIF_STATE) == 0) return;
     if (((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0 && (c.tag == 1 || !c.hint.empty())) {
-      // The component selector's records are the component model's; here
-      // the checked items go to the bound variable.
-      if (c.tag != 1) WriteBound(c, CheckedListItems(c), u"CheckListBox1ClickCheck");
+      // The component selector's marks go to the component model; other
+      // check lists' checked items to the bound variable.
+      if (c.tag == 1) OnComponentCheckListChange(c);
+      else WriteBound(c, CheckedListItems(c), u"CheckListBox1ClickCheck");
       ApplyRules();
     }
     if ((change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0) {

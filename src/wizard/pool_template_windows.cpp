@@ -211,6 +211,7 @@ LRESULT TPoolTemplate::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       for (const auto& control : controls_) {
         if (control->id == static_cast<int>(header->idFrom)) {
+          if (OnComponentTreeNotify(*control, *header)) return 1;
           OnNotify(*control, *header);
           break;
         }

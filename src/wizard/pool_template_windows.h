@@ -7,10 +7,13 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "components/component_views.h"
 #include "platform/text.h"
 #include "wizard/control_texts.h"
 #include "wizard/form_tree.h"
@@ -103,6 +106,13 @@ class TPoolTemplate : private RuleSubject {
   void UnwatchEndOfText(PageControl& control);
   static LRESULT CALLBACK EndOfTextWatch(HWND, UINT, WPARAM, LPARAM);
   void CheckEndOfText(PageControl& control);
+  // The component selector (page_component_selector_windows.cpp): a click
+  // on a node's image, a right click or the context-menu key on a Tag 1
+  // tree opens the component menu; true when the notification was taken.
+  bool OnComponentTreeNotify(PageControl& tree, const NMHDR& header);
+  void OpenComponentMenu(PageControl& tree, HTREEITEM item, POINT screen);
+  // A Tag 1 check list's marks changed.
+  void OnComponentCheckListChange(PageControl& list);
 
   // Value writers: the bound variable of control := value.
   void WriteBound(const PageControl& control, TextView value, TextView origin);
@@ -132,6 +142,7 @@ class TPoolTemplate : private RuleSubject {
   int pendingResult_ = kPageNoResult;
   Text customResult_;
   Text selectedComponent_;
+  ComponentTree componentTree_;  // what a Tag 1 tree view shows
   Text targetAtShow_, targetTail_;
   PageControl* watchedMemo_ = nullptr;
   PageControl* watchedRichEdit_ = nullptr;

@@ -1,14 +1,18 @@
 // An interactive installation in a real setup, driven from the test as a
 // person would: Welcome, the licence (Next only once it has been scrolled to
 // its end and accepted), the destination folder typed in, Components,
-// Ready, Back through Components to the folder (which keeps what was
-// typed), Ready again, the progress page while the changes are applied, and
-// Finish. The machine then holds the product folder where it was typed. Screenshots of every page go to
-// screenshots/wizard-e2e beside the test program.
+// Components, where the samples are left out through the menu of their
+// node's image, Ready, Back through Components (which keeps the choice) to
+// the folder (which keeps what was typed), Ready again, the progress page
+// while the changes are applied, and Finish. The machine then holds the
+// program, and nothing of the samples, where it was typed. Screenshots of
+// every page go to screenshots/wizard-e2e beside the test program.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +21,7 @@
 #include "tests/e2e/script_text.h"
 #include "tests/e2e/setup_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/tree_view_driver.h"
 #include "tests/support/window_driver.h"
 
 namespace quorvex::e2e {
@@ -65,6 +70,48 @@ HWND WaitForPage(const test_support::ChildProcess& process, std::wstring_view he
   return nullptr;
 }
 
+// The text of the control that stands right of the label, on its line.
+std::wstring TextRightOf(HWND page, std::wstring_view label) {
+  HWND labelWindow = ChildWithText(page, label);
+  if (labelWindow == nullptr) return L"<no label " + std::wstring(label) + L">";
+  RECT labelRect;
+  GetWindowRect(labelWindow, &labelRect);
+  HWND nearest = nullptr;
+  LONG nearestLeft = LONG_MAX;
+  for (HWND child : Children(page)) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    if (child == labelWindow || rect.left < labelRect.right || rect.left >= nearestLeft) continue;
+    if (std::abs(rect.top - labelRect.top) <= 2) {
+      nearest = child;
+      nearestLeft = rect.left;
+    }
+  }
+  return nearest ? test_support::TextOf(nearest) : L"<nothing right of " + std::wstring(label) + L">";
+}
+
+// The component tree as the person sees it: "Samples [1]", image 1 meaning
+// it will be installed, indented by depth.
+std::vector<std::wstring> TreeLines(const test_support::ChildProcess& process, HWND tree) {
+  std::vector<std::wstring> lines;
+  for (const test_support::TreeItemView& item : test_support::TreeItemsOf(process.Handle(), tree)) {
+    lines.push_back(std::wstring(static_cast<size_t>(item.depth) * 2, L' ') + item.text + L" [" +
+                    std::to_wstring(item.image) + L"]");
+  }
+  return lines;
+}
+
+// Polls until the page shows what is wanted, or the bound runs out.
+template <typename Read, typename Value>
+Value WaitFor(Read read, const Value& wanted) {
+  Value value = read();
+  for (auto end = std::chrono::steady_clock::now() + 5s; value != wanted && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(50ms);
+    value = read();
+  }
+  return value;
+}
+
 bool Enabled(HWND page, std::wstring_view button) {
   HWND control = ChildWithText(page, button);
   return control != nullptr && IsWindowEnabled(control);
@@ -80,7 +127,7 @@ std::string Dialogs() {
 
 SetupSource WizardSource(const std::wstring& payload) {
   SetupSource source;
-  source.otherSections = Dialogs() + "[components]\nProgram\n";
+  source.otherSections = Dialogs() + "[components]\nProgram\nSamples\n";
   for (const char* name : {"welcome", "licence", "folder", "components", "ready", "progress", "finish"}) {
     const std::string path = std::string(QVX_DEFAULT_DIALOGS) + "/" + name + ".dfm";
     source.files.emplace_back(std::string("dialogs\\") + name + ".dfm", ReadSource(path));
@@ -90,10 +137,15 @@ SetupSource WizardSource(const std::wstring& payload) {
   std::string licence = "SAMPLE LICENCE\r\n";
   for (int clause = 1; clause <= 60; ++clause) licence += "Clause " + std::to_string(clause) + " of the licence.\r\n";
   source.files.emplace_back("res\\license.txt", licence);
+  // 3,000 bytes of program and 2,000 of samples: the space figures show them.
+  source.files.emplace_back("core\\program.txt", std::string(3000, 'p'));
+  source.files.emplace_back("extras\\sample.txt", std::string(2000, 's'));
   source.script = "Set Variable(NATIVE_ENGINE, TRUE)\n"
                   "Set Variable(DELAYUNTIL_APPLYCHANGES, TRUE)\n"
                   "Set Variable(TARGETDIR, " + Quoted(payload) + ")\n"
                   "Define Component(Program, TRUE, \"The program\")\n"
+                  "Define Component(Samples, TRUE, \"Sample documents\")\n"
+                  "Set Component Choice(Program, FALSE)\n"
                   "Wizard Loop\n"
                   "Display Dialog(welcome, WIZARD, TRUE)\n"
                   "Display Dialog(licence, WIZARD, TRUE)\n"
@@ -103,6 +155,22 @@ SetupSource WizardSource(const std::wstring& payload) {
                   "End\n"
                   "Record(WIZARD TARGETDIR, rec.dll)\n"
                   "Create Folder($TARGETDIR$)\n"
+                  "Get Component State(Program, PROGRAM)\n"
+                  "If(PROGRAM, 4, TRUE, FALSE)\n"
+                  "  Install Files(*, , $TARGETDIR$, FALSE, FALSE, FALSE, FALSE, , FALSE, FALSE, FALSE, FALSE) {\n"
+                  "    from core\n"
+                  "    component Program\n"
+                  "    file program.txt\n"
+                  "  }\n"
+                  "End\n"
+                  "Get Component State(Samples, SAMPLES)\n"
+                  "If(SAMPLES, 4, TRUE, FALSE)\n"
+                  "  Install Files(*, , $TARGETDIR$\\Samples, FALSE, FALSE, FALSE, FALSE, , FALSE, FALSE, FALSE, FALSE) {\n"
+                  "    from extras\n"
+                  "    component Samples\n"
+                  "    file sample.txt\n"
+                  "  }\n"
+                  "End\n"
                   "Display Dialog(progress, PAGE, FALSE)\n"
                   "Apply Changes(, RESULT, TRUE, FALSE)\n"
                   "Hide Dialog\n"
@@ -152,9 +220,39 @@ TEST(WizardE2e, APersonInstallsFromWelcomeToFinish) {
   std::this_thread::sleep_for(300ms);
   test_support::SaveScreenshot(folder, shots + L"\\3-folder.bmp");
   press(folder, L"Next >");
-  press(page(L"Select Features", L"4-components"), L"Next >");
+
+  // Components: the samples are left out through the menu of their node's
+  // image, and the space the selection requires shrinks by their size.
+  HWND components = page(L"Select Features", L"4-components");
+  ASSERT_NE(components, nullptr);
+  HWND tree = ChildOfClass(components, WC_TREEVIEWW);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(TreeLines(process, tree), (std::vector<std::wstring>{L"Program [1]", L"Samples [1]"}));
+  EXPECT_EQ(TextRightOf(components, L"Required:"), L"5,000 bytes");
+  const std::vector<test_support::TreeItemView> items = test_support::TreeItemsOf(process.Handle(), tree);
+  ASSERT_EQ(items.size(), 2u);
+  const std::optional<POINT> samplesImage = test_support::TreeItemImagePoint(process.Handle(), tree, items[1]);
+  ASSERT_TRUE(samplesImage.has_value());
+  ASSERT_TRUE(test_support::ClickAt(*samplesImage));
+  HWND menu = test_support::WaitForWindow(process, {.className = L"#32768"});
+  ASSERT_NE(menu, nullptr);
+  std::this_thread::sleep_for(300ms);
+  test_support::SaveScreenshot(components, shots + L"\\4-components-menu.bmp");
+  ASSERT_TRUE(test_support::PressKey('U'));  // "Entire feature will be &unavailable"
+  EXPECT_EQ(WaitFor([&] { return TreeLines(process, tree); }, std::vector<std::wstring>{L"Program [1]", L"Samples [0]"}),
+            (std::vector<std::wstring>{L"Program [1]", L"Samples [0]"}));
+  EXPECT_EQ(WaitFor([&] { return TextRightOf(components, L"Required:"); }, std::wstring(L"3,000 bytes")), L"3,000 bytes");
+  EXPECT_NE(ChildWithText(components, L"Sample documents"), nullptr);  // the chosen component's description
+  std::this_thread::sleep_for(300ms);
+  test_support::SaveScreenshot(components, shots + L"\\4-components-without-samples.bmp");
+  press(components, L"Next >");
   press(page(L"Ready to Install", L"5-ready"), L"< Back");
-  press(page(L"Select Features", nullptr), L"< Back");
+  components = page(L"Select Features", nullptr);
+  ASSERT_NE(components, nullptr);
+  EXPECT_EQ(TreeLines(process, ChildOfClass(components, WC_TREEVIEWW)),
+            (std::vector<std::wstring>{L"Program [1]", L"Samples [0]"}));
+  EXPECT_EQ(TextRightOf(components, L"Required:"), L"3,000 bytes");
+  press(components, L"< Back");
   folder = page(L"Destination Folder", nullptr);
   ASSERT_NE(folder, nullptr);
   EXPECT_EQ(test_support::TextOf(ChildOfClass(folder, L"Edit")), typed);
@@ -170,7 +268,14 @@ TEST(WizardE2e, APersonInstallsFromWelcomeToFinish) {
   EXPECT_EQ(*exitCode, 0u);
   EXPECT_EQ(setup.Records(), (std::vector<std::string>{"WIZARD=NEXT", "TARGETDIR=" + ToUtf8(typed), "PAGE=NOTMODAL",
                                                         "RESULT=COMPLETE"}));
-  EXPECT_NE(GetFileAttributesW(typed.c_str()), INVALID_FILE_ATTRIBUTES);
+  // Exactly the selected product: the program, nothing of the samples.
+  std::vector<std::wstring> installed;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(typed, error)) {
+    installed.push_back(std::filesystem::relative(entry.path(), typed).wstring());
+  }
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_EQ(installed, std::vector<std::wstring>{L"program.txt"});
 }
 
 }  // namespace
