@@ -353,6 +353,211 @@ TEST_F(WizardPage, ComponentsReadyFinishAndMaintenanceWriteWhatTheUserChose) {
   }
 }
 
+// A page with a Tag 1 check list and the texts that follow the component
+// the user points at and the space the selection requires.
+constexpr const char kComponentChecks[] = R"(object Picks: TForm
+  Caption = 'Picks'
+  ClientHeight = 200
+  ClientWidth = 400
+  PixelsPerInch = 96
+  object Features: TCheckListBox
+    Left = 8
+    Top = 8
+    Width = 180
+    Height = 120
+    Tag = 1
+    TabOrder = 0
+  end
+  object Description: TStaticText
+    Left = 200
+    Top = 8
+    Width = 180
+    Height = 17
+    Tag = 2
+  end
+  object Required: TStaticText
+    Left = 200
+    Top = 40
+    Width = 180
+    Height = 17
+    Tag = 4
+  end
+end
+)";
+
+// Docs and its sub-component Docs\Api, Docs Extra beside them, and a
+// fixed Program: 1,000, 4,000, 2,000 and 8,000 bytes.
+void DefineDocumentedProduct() {
+  ComponentModel& model = Components();
+  model.ResetComponents();
+  model.sizes.clear();
+  model.DefineComponent(kPredefinedComponent, u"", true);
+  const struct {
+    const char16_t* name;
+    const char16_t* description;
+    bool selected;
+    int64_t size;
+  } components[] = {{u"Docs", u"Documents", false, 1000},
+                    {u"Docs\\Api", u"Reference", false, 4000},
+                    {u"Docs Extra", u"More documents", false, 2000},
+                    {u"Program", u"The program", true, 8000}};
+  for (const auto& component : components) {
+    model.DefineComponent(component.name, component.description, component.selected);
+    model.SetComponentSpace(component.name, component.size);
+  }
+  model.SetComponentChoice(u"Program", false);
+}
+
+// The check list's items as the user reads them: "Docs [x]".
+std::vector<std::wstring> CheckListLines(HWND list) {
+  std::vector<std::wstring> lines;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+    const UINT state = static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, index, LVIS_STATEIMAGEMASK));
+    lines.push_back(std::wstring(text) + ((state >> 12) == 2 ? L" [x]" : L" [ ]"));
+  }
+  return lines;
+}
+
+// Ticking or unticking an item, as a click on its box does.
+void SetMark(HWND list, int index, bool checked) {
+  LVITEMW mark{};
+  mark.stateMask = LVIS_STATEIMAGEMASK;
+  mark.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+  SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&mark));
+}
+
+// The tree's nodes as the user reads them: "  Api [0]", indented by depth,
+// image 1 meaning selected.
+void TreeLines(HWND tree, HTREEITEM first, int depth, std::vector<std::wstring>& lines) {
+  for (HTREEITEM item = first; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t text[256] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT | TVIF_IMAGE;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    lines.push_back(std::wstring(static_cast<size_t>(depth) * 2, L' ') + text + L" [" + std::to_wstring(data.iImage) + L"]");
+    TreeLines(tree, TreeView_GetChild(tree, item), depth + 1, lines);
+  }
+}
+
+std::vector<std::wstring> TreeLines(HWND tree) {
+  std::vector<std::wstring> lines;
+  TreeLines(tree, TreeView_GetRoot(tree), 0, lines);
+  return lines;
+}
+
+HTREEITEM TreeItemWithText(HWND tree, HTREEITEM first, std::wstring_view wanted) {
+  for (HTREEITEM item = first; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t text[256] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    if (wanted == text) return item;
+    if (HTREEITEM below = TreeItemWithText(tree, TreeView_GetChild(tree, item), wanted)) return below;
+  }
+  return nullptr;
+}
+
+// Another thread answers the component menu when one opens: it types the
+// access key of an entry into it.
+class MenuAnswer {
+ public:
+  explicit MenuAnswer(wchar_t accessKey)
+      : thread_([this, accessKey] {
+          while (!stop_) {
+            for (HWND window : test_support::TopLevelWindowsOf(GetCurrentProcessId())) {
+              if (!test_support::Matches(window, {L"#32768", L"", true})) continue;
+              seen_ = true;
+              PostMessageW(window, WM_CHAR, accessKey, 0);
+              return;
+            }
+            std::this_thread::sleep_for(20ms);
+          }
+        }) {}
+  ~MenuAnswer() { Stop(); }
+  // Whether a menu opened; the menu is modal, so once the key that would
+  // open it has been handled, this is settled.
+  bool Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false}, seen_{false};
+  std::thread thread_;
+};
+
+TEST_F(WizardPage, ComponentViewsShowTheModelAndChangeItAsTheUserChooses) {
+  DefineDocumentedProduct();
+  {
+    const Text path = CompileInto(support, "picks", kComponentChecks);
+    ASSERT_NE(registry.RegisterDialog(u"5", path), -1) << TextToUtf8(registry.LastError());
+    TPoolTemplate& page = *registry.GetDialog(u"5", false);
+    registry.BindDialog(u"5");
+    page.Show();
+    PumpMessages();
+    HWND list = Window(page, u"Features");
+    // Top-level components only; Docs\Api goes with Docs.
+    EXPECT_EQ(CheckListLines(list), (std::vector<std::wstring>{L"Docs [ ]", L"Docs Extra [ ]", L"Program [x]"}));
+    EXPECT_EQ(WindowText(Window(page, u"Required")), L"8,000 bytes");
+    // Ticking Docs selects every component its name begins.
+    SetMark(list, 0, true);
+    EXPECT_EQ(CheckListLines(list), (std::vector<std::wstring>{L"Docs [x]", L"Docs Extra [x]", L"Program [x]"}));
+    EXPECT_TRUE(Components().IsComponentSelected(u"Docs\\Api"));
+    EXPECT_EQ(WindowText(Window(page, u"Required")), L"15,000 bytes");
+    // The fixed program's box springs back.
+    SetMark(list, 2, false);
+    EXPECT_EQ(CheckListLines(list), (std::vector<std::wstring>{L"Docs [x]", L"Docs Extra [x]", L"Program [x]"}));
+    EXPECT_TRUE(Components().IsComponentSelected(u"Program"));
+    // Pointing at an item shows its description.
+    ListView_SetItemState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(WindowText(Window(page, u"Description")), L"More documents");
+    PumpMessages();
+    EXPECT_TRUE(SaveScreenshot(page.Handle(), ScreenshotFolder() + L"\\component-checks.bmp"));
+  }
+  {
+    TPoolTemplate& page = ShowDefault("components", u"6");
+    HWND tree = Window(page, u"Features");
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::wstring>{L"Docs [1]", L"  Api [1]", L"Docs Extra [1]", L"Program [1]"}));
+    // The context-menu key on Docs: "Entire feature will be unavailable".
+    SetFocus(tree);
+    TreeView_SelectItem(tree, TreeItemWithText(tree, TreeView_GetRoot(tree), L"Docs"));
+    EXPECT_EQ(WindowText(Window(page, u"Description")), L"Documents");
+    MenuAnswer unavailable(L'u');
+    SendMessageW(tree, WM_KEYDOWN, VK_APPS, 0);
+    EXPECT_TRUE(unavailable.Stop());
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::wstring>{L"Docs [0]", L"  Api [0]", L"Docs Extra [1]", L"Program [1]"}));
+    EXPECT_EQ(WindowText(Window(page, u"Required")), L"10,000 bytes");
+    // "Will be installed" on Api brings Docs back with it.
+    TreeView_SelectItem(tree, TreeItemWithText(tree, TreeView_GetRoot(tree), L"Api"));
+    MenuAnswer install(L'i');
+    SendMessageW(tree, WM_KEYDOWN, VK_APPS, 0);
+    EXPECT_TRUE(install.Stop());
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::wstring>{L"Docs [1]", L"  Api [1]", L"Docs Extra [1]", L"Program [1]"}));
+    EXPECT_EQ(WindowText(Window(page, u"Required")), L"15,000 bytes");
+    // No menu for the fixed program.
+    TreeView_SelectItem(tree, TreeItemWithText(tree, TreeView_GetRoot(tree), L"Program"));
+    MenuAnswer none(L'u');
+    SendMessageW(tree, WM_KEYDOWN, VK_APPS, 0);
+    EXPECT_FALSE(none.Stop());
+    EXPECT_TRUE(Components().IsComponentSelected(u"Program"));
+  }
+  Components().ResetComponents();
+  Components().sizes.clear();
+}
+
 TEST_F(WizardPage, ProgressAndErrorShowTheirVariables) {
   SetVariable(u"PROGRESS", u"140", u"test");
   SetVariable(u"PROGRESSTEXT", u"Copying $TITLE$ files", u"test");
