@@ -117,6 +117,26 @@ bool Enabled(HWND page, std::wstring_view button) {
   return control != nullptr && IsWindowEnabled(control);
 }
 
+// The program into TARGETDIR and the samples into its Samples folder, each
+// when selected.
+constexpr char kInstallSelection[] =
+    "Get Component State(Program, PROGRAM)\n"
+    "If(PROGRAM, 4, TRUE, FALSE)\n"
+    "  Install Files(*, , $TARGETDIR$, FALSE, FALSE, FALSE, FALSE, , FALSE, FALSE, FALSE, FALSE) {\n"
+    "    from core\n"
+    "    component Program\n"
+    "    file program.txt\n"
+    "  }\n"
+    "End\n"
+    "Get Component State(Samples, SAMPLES)\n"
+    "If(SAMPLES, 4, TRUE, FALSE)\n"
+    "  Install Files(*, , $TARGETDIR$\\Samples, FALSE, FALSE, FALSE, FALSE, , FALSE, FALSE, FALSE, FALSE) {\n"
+    "    from extras\n"
+    "    component Samples\n"
+    "    file sample.txt\n"
+    "  }\n"
+    "End\n";
+
 std::string Dialogs() {
   std::string section = "[dialogs]\n";
   for (const char* name : {"welcome", "licence", "folder", "components", "ready", "progress", "finish"}) {
@@ -155,22 +175,7 @@ SetupSource WizardSource(const std::wstring& payload) {
                   "End\n"
                   "Record(WIZARD TARGETDIR, rec.dll)\n"
                   "Create Folder($TARGETDIR$)\n"
-                  "Get Component State(Program, PROGRAM)\n"
-                  "If(PROGRAM, 4, TRUE, FALSE)\n"
-                  "  Install Files(*, , $TARGETDIR$, FALSE, FALSE, FALSE, FALSE, , FALSE, FALSE, FALSE, FALSE) {\n"
-                  "    from core\n"
-                  "    component Program\n"
-                  "    file program.txt\n"
-                  "  }\n"
-                  "End\n"
-                  "Get Component State(Samples, SAMPLES)\n"
-                  "If(SAMPLES, 4, TRUE, FALSE)\n"
-                  "  Install Files(*, , $TARGETDIR$\\Samples, FALSE, FALSE, FALSE, FALSE, , FALSE, FALSE, FALSE, FALSE) {\n"
-                  "    from extras\n"
-                  "    component Samples\n"
-                  "    file sample.txt\n"
-                  "  }\n"
-                  "End\n"
+                  + kInstallSelection +
                   "Display Dialog(progress, PAGE, FALSE)\n"
                   "Apply Changes(, RESULT, TRUE, FALSE)\n"
                   "Hide Dialog\n"
@@ -276,6 +281,73 @@ TEST(WizardE2e, APersonInstallsFromWelcomeToFinish) {
   }
   EXPECT_FALSE(error) << error.message();
   EXPECT_EQ(installed, std::vector<std::wstring>{L"program.txt"});
+}
+
+// A product installed silently without its samples is run again: the
+// maintenance run shows the Components page with the installed selection,
+// and the space it asks for is only what the change adds. Then the product
+// is removed again.
+TEST(WizardE2e, AModifyRunShowsTheInstalledSelection) {
+  SetupFolder setup;
+  const std::wstring target = setup.PathOf(L"Modified Product");
+  SetupSource source = WizardSource(target);
+  source.productCode = "{5C1D8E27-9A4B-4E63-B0F2-7D3E6A1C9B48}";
+  source.title = "Modify Test";
+  source.script = "Set Variable(NATIVE_ENGINE, TRUE)\n"
+                  "Set Variable(DELAYUNTIL_APPLYCHANGES, TRUE)\n"
+                  "Set Variable(TARGETDIR, " + Quoted(target) + ")\n"
+                  "Define Component(Program, TRUE, \"The program\")\n"
+                  "Define Component(Samples, TRUE, \"Sample documents\")\n"
+                  "Set Component Choice(Program, FALSE)\n"
+                  "If(REMOVE, 4, TRUE, FALSE)\n"
+                  "  Apply Changes(, RESULT, FALSE, TRUE)\n"
+                  "  Terminate with Exit Code(0)\n"
+                  "End\n"
+                  "If(WITHOUT, 5, , FALSE)\n"
+                  "  Set Component State($WITHOUT$, FALSE)\n"
+                  "End\n"
+                  "If(MAINTENANCE, 4, TRUE, FALSE)\n"
+                  "  Display Dialog(components, WIZARD, TRUE)\n"
+                  "  Get Component State(Samples, SAMPLES)\n"
+                  "  Record(MAINTENANCE WIZARD SAMPLES, rec.dll)\n"
+                  "  Terminate with Exit Code(0)\n"
+                  "End\n"
+                  + kInstallSelection +
+                  "Apply Changes(, RESULT, TRUE, FALSE)\n"
+                  "Record(RESULT, rec.dll)\n";
+  const SetupRun installed = BuildAndRunSilently(setup, source, {L"WITHOUT=Samples"});
+  ASSERT_TRUE(installed.finished);
+  ASSERT_EQ(installed.records, std::vector<std::string>{"RESULT=COMPLETE"});
+
+  test_support::ChildProcess process = setup.Start({});
+  ASSERT_TRUE(process.Started());
+  HWND components = WaitForPage(process, L"Select Features");
+  ASSERT_NE(components, nullptr);
+  HWND tree = ChildOfClass(components, WC_TREEVIEWW);
+  EXPECT_EQ(TreeLines(process, tree), (std::vector<std::wstring>{L"Program [1]", L"Samples [0]"}));
+  EXPECT_EQ(TextRightOf(components, L"Required:"), L"0 bytes");  // all of it is installed
+  const std::vector<test_support::TreeItemView> items = test_support::TreeItemsOf(process.Handle(), tree);
+  ASSERT_EQ(items.size(), 2u);
+  const std::optional<POINT> samplesImage = test_support::TreeItemImagePoint(process.Handle(), tree, items[1]);
+  ASSERT_TRUE(samplesImage.has_value());
+  ASSERT_TRUE(test_support::ClickAt(*samplesImage));
+  ASSERT_NE(test_support::WaitForWindow(process, {.className = L"#32768"}), nullptr);
+  ASSERT_TRUE(test_support::PressKey('E'));  // "&Entire feature will be installed on local hard drive"
+  EXPECT_EQ(WaitFor([&] { return TreeLines(process, tree); }, std::vector<std::wstring>{L"Program [1]", L"Samples [1]"}),
+            (std::vector<std::wstring>{L"Program [1]", L"Samples [1]"}));
+  EXPECT_EQ(WaitFor([&] { return TextRightOf(components, L"Required:"); }, std::wstring(L"2,000 bytes")), L"2,000 bytes");
+  std::this_thread::sleep_for(300ms);
+  test_support::SaveScreenshot(components, test_support::ScreenshotFolder(L"wizard-e2e") + L"\\maintenance-components.bmp");
+  test_support::PressButton(components, L"Next >");
+  const std::optional<DWORD> exitCode = process.WaitForExit(test_support::kProcessBound);
+  if (!exitCode) process.Kill();
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(setup.Records(), (std::vector<std::string>{"MAINTENANCE=TRUE", "WIZARD=NEXT", "SAMPLES=TRUE"}));
+
+  const SetupRun removed = setup.Run({L"/s", L"REMOVE=TRUE"});
+  EXPECT_TRUE(removed.finished);
+  EXPECT_EQ(removed.exitCode, 0u);
+  EXPECT_EQ(GetFileAttributesW((target + L"\\program.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
