@@ -24,6 +24,7 @@
 #include "qvxbuild/core/dialog_source.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/tree_view_driver.h"
 #include "tests/support/window_driver.h"
 #include "wizard/dialog_registry_windows.h"
 
@@ -526,6 +527,7 @@ TEST_F(WizardPage, ComponentViewsShowTheModelAndChangeItAsTheUserChooses) {
     EXPECT_EQ(WindowText(Window(page, u"Description")), L"More documents");
     PumpMessages();
     EXPECT_TRUE(SaveScreenshot(page.Handle(), ScreenshotFolder() + L"\\component-checks.bmp"));
+    page.Hide();
   }
   {
     TPoolTemplate& page = ShowDefault("components", u"6");
@@ -547,6 +549,18 @@ TEST_F(WizardPage, ComponentViewsShowTheModelAndChangeItAsTheUserChooses) {
     EXPECT_TRUE(install.Stop());
     EXPECT_EQ(TreeLines(tree), (std::vector<std::wstring>{L"Docs [1]", L"  Api [1]", L"Docs Extra [1]", L"Program [1]"}));
     EXPECT_EQ(WindowText(Window(page, u"Required")), L"15,000 bytes");
+    // A right click on Docs Extra: "Do Not Install Component Only".
+    RECT text{};
+    TreeView_GetItemRect(tree, TreeItemWithText(tree, TreeView_GetRoot(tree), L"Docs Extra"), &text, TRUE);
+    POINT middle{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+    ClientToScreen(tree, &middle);
+    MenuAnswer leaveOut(L'o');
+    ASSERT_TRUE(test_support::ClickAt(middle, true));
+    PumpMessages();
+    EXPECT_TRUE(leaveOut.Stop());
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::wstring>{L"Docs [1]", L"  Api [1]", L"Docs Extra [0]", L"Program [1]"}));
+    EXPECT_EQ(WindowText(Window(page, u"Description")), L"More documents");
+    EXPECT_EQ(WindowText(Window(page, u"Required")), L"13,000 bytes");
     // No menu for the fixed program.
     TreeView_SelectItem(tree, TreeItemWithText(tree, TreeView_GetRoot(tree), L"Program"));
     MenuAnswer none(L'u');

@@ -50,7 +50,7 @@ object Components: TForm
   object Intro: TLabel
     Left = 20
     Top = 68
-    Width = 120
+    Width = 104
     Height = 14
     Caption = 'Setup &type:'
     FocusControl = SetupType
