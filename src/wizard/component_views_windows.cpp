@@ -21,51 +21,56 @@ Function CommonControl(const char* name) {
   return controls ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(controls, name))) : nullptr;
 }
 
-// The two pictures of the feature tree at one size: a box with a red cross
-// (0, not installed) and a box with a green tick (1, installed).
+// One picture of the feature tree on a background: a box with a green tick
+// (installed) or a red cross (not installed).
+HBITMAP DrawMark(int size, bool selected, COLORREF background) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+  const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  const RECT all{0, 0, size, size};
+  HBRUSH fill = CreateSolidBrush(background);
+  FillRect(dc, &all, fill);
+  DeleteObject(fill);
+  const int inset = std::max(1, size / 8);
+  const auto at = [size](int percent) { return MulDiv(size, percent, 100); };
+  HPEN frame = CreatePen(PS_SOLID, std::max(1, size / 16), RGB(112, 112, 112));
+  HPEN mark = CreatePen(PS_SOLID, std::max(2, size / 8), selected ? RGB(0, 128, 0) : RGB(200, 0, 0));
+  const HGDIOBJ oldPen = SelectObject(dc, frame);
+  const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  Rectangle(dc, inset, inset, size - inset, size - inset);
+  SelectObject(dc, mark);
+  if (selected) {
+    const POINT tick[] = {{at(27), at(50)}, {at(43), at(68)}, {at(73), at(31)}};
+    Polyline(dc, tick, 3);
+  } else {
+    MoveToEx(dc, at(33), at(33), nullptr);
+    LineTo(dc, at(67), at(67));
+    MoveToEx(dc, at(67), at(33), nullptr);
+    LineTo(dc, at(33), at(67));
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(mark);
+  DeleteObject(frame);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+// The two pictures at one size, 0 not installed and 1 installed.
 HIMAGELIST DrawTreeImages(int size) {
   const auto create = CommonControl<HIMAGELIST(WINAPI*)(int, int, UINT, int, int)>("ImageList_Create");
   const auto addMasked = CommonControl<int(WINAPI*)(HIMAGELIST, HBITMAP, COLORREF)>("ImageList_AddMasked");
   if (create == nullptr || addMasked == nullptr) return nullptr;
   HIMAGELIST list = create(size, size, ILC_COLOR32 | ILC_MASK, 2, 0);
   if (list == nullptr) return nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  const int inset = std::max(1, size / 8);
-  const int markWidth = std::max(2, size / 8);
-  const auto at = [size](int percent) { return MulDiv(size, percent, 100); };
   for (const bool selected : {false, true}) {
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
-    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    const RECT all{0, 0, size, size};
-    HBRUSH mask = CreateSolidBrush(kMaskColor);
-    FillRect(dc, &all, mask);
-    DeleteObject(mask);
-    HPEN frame = CreatePen(PS_SOLID, std::max(1, size / 16), RGB(112, 112, 112));
-    const HGDIOBJ oldPen = SelectObject(dc, frame);
-    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    Rectangle(dc, inset, inset, size - inset, size - inset);
-    HPEN mark = CreatePen(PS_SOLID, markWidth, selected ? RGB(0, 128, 0) : RGB(200, 0, 0));
-    SelectObject(dc, mark);
-    if (selected) {
-      const POINT tick[] = {{at(27), at(50)}, {at(43), at(68)}, {at(73), at(31)}};
-      Polyline(dc, tick, 3);
-    } else {
-      MoveToEx(dc, at(33), at(33), nullptr);
-      LineTo(dc, at(67), at(67));
-      MoveToEx(dc, at(67), at(33), nullptr);
-      LineTo(dc, at(33), at(67));
-    }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(mark);
-    DeleteObject(frame);
-    SelectObject(dc, oldBitmap);
+    HBITMAP bitmap = DrawMark(size, selected, kMaskColor);
     addMasked(list, bitmap, kMaskColor);
     DeleteObject(bitmap);
   }
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   return list;
 }
 
@@ -96,10 +101,16 @@ void ForEachItem(HWND tree, HTREEITEM first, const Visit& visit) {
   }
 }
 
+// The component menu with the tree's pictures beside its entries; the
+// pictures go with the menu.
 struct PopupMenu {
   HMENU handle = CreatePopupMenu();
+  HBITMAP marks[2] = {};
   ~PopupMenu() {
     if (handle) DestroyMenu(handle);
+    for (HBITMAP mark : marks) {
+      if (mark) DeleteObject(mark);
+    }
   }
   PopupMenu() = default;
   PopupMenu(const PopupMenu&) = delete;
@@ -167,11 +178,24 @@ POINT KeyboardMenuPoint(const PageControl& tree, HTREEITEM item) {
   return corner;
 }
 
-std::optional<NodeMenuEntry> ChooseNodeMenuEntry(HWND owner, POINT screen) {
+std::optional<NodeMenuEntry> ChooseNodeMenuEntry(HWND owner, POINT screen, unsigned dpi) {
   PopupMenu menu;
   if (menu.handle == nullptr) return std::nullopt;
+  const int size = MulDiv(16, static_cast<int>(dpi == 0 ? 96 : dpi), 96);
+  for (const bool selected : {false, true}) menu.marks[selected] = DrawMark(size, selected, GetSysColor(COLOR_MENU));
   UINT command = 1;
-  for (const TextView caption : kNodeMenuCaptions) AppendMenuW(menu.handle, MF_STRING, command++, Wide(Text(caption)));
+  for (const TextView caption : kNodeMenuCaptions) {
+    const Text text(caption);
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
+    item.wID = command;
+    item.dwTypeData = const_cast<wchar_t*>(Wide(text));
+    // The first two entries install, the other two leave out.
+    item.hbmpItem = menu.marks[command <= 2 ? 1 : 0];
+    InsertMenuItemW(menu.handle, command - 1, TRUE, &item);
+    ++command;
+  }
   // The owner comes to the front first, so a click elsewhere closes the menu.
   SetForegroundWindow(owner);
   const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(menu.handle, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON |

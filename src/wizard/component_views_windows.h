@@ -39,9 +39,9 @@ HTREEITEM ComponentItemAt(const PageControl& tree, POINT screen, bool onImage);
 // text, on the screen.
 POINT KeyboardMenuPoint(const PageControl& tree, HTREEITEM item);
 
-// Shows the component menu at a point of the screen and waits for the
-// user's choice; nothing when the menu was dismissed.
-std::optional<NodeMenuEntry> ChooseNodeMenuEntry(HWND owner, POINT screen);
+// Shows the component menu at a point of the screen, its pictures drawn for
+// dpi, and waits for the user's choice; nothing when the menu was dismissed.
+std::optional<NodeMenuEntry> ChooseNodeMenuEntry(HWND owner, POINT screen, unsigned dpi);
 
 // The check list's items and marks.
 void ShowComponentCheckList(const PageControl& list, const std::vector<CheckListItem>& items);

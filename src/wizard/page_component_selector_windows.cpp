@@ -38,7 +38,7 @@ void TPoolTemplate::OpenComponentMenu(PageControl& tree, HTREEITEM item, POINT s
   ComponentModel& model = Components();
   const size_t node = ComponentNodeOf(tree, item);
   if (!OffersNodeMenu(model, componentTree_, node)) return;
-  const std::optional<NodeMenuEntry> entry = ChooseNodeMenuEntry(window_, screen);
+  const std::optional<NodeMenuEntry> entry = ChooseNodeMenuEntry(window_, screen, dpi_);
   if (!entry) return;
   ApplyNodeMenuEntry(model, componentTree_, node, *entry);
   RefreshComponentTreeImages(tree, componentTree_);
