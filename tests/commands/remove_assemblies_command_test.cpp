@@ -6,8 +6,6 @@
 #include "commands/remove_assemblies_command.h"
 
 #include <windows.h>
-#include <msi.h>
-#include <msiquery.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "commands/windows_command_system.h"
 #include "execution_log_capture.h"
 #include "platform/wide_text.h"
+#include "tests/support/installer_database.h"
 #include "windows_test_support.h"
 
 namespace quorvex::testing {
@@ -26,36 +25,13 @@ namespace {
 const wchar_t* const kToolFiles[] = {L"mgacy.exe", L"mgacy.exe.config", L"gacutlrc.dll", L"mgac.exe",
                                      L"mgac.exe.config"};
 
-const std::vector<Text> kAssemblyTables = {
-    u"CREATE TABLE `MsiAssembly` (`Component_` CHAR(72) NOT NULL, `Feature_` CHAR(38) NOT NULL, "
-    u"`File_Manifest` CHAR(72), `File_Application` CHAR(72), `Attributes` SHORT PRIMARY KEY `Component_`)",
-    u"CREATE TABLE `MsiAssemblyName` (`Component_` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL, "
-    u"`Value` CHAR(255) NOT NULL PRIMARY KEY `Component_`, `Name`)",
-};
+using test_support::AssemblyRows;
+using test_support::AssemblyTableStatements;
 
-Text AssemblyRow(TextView component) {
-  return u"INSERT INTO `MsiAssembly` (`Component_`, `Feature_`, `Attributes`) VALUES ('" + Text(component) +
-         u"', 'Main', 0)";
-}
-
-Text NameRow(TextView component, TextView name, TextView value) {
-  return u"INSERT INTO `MsiAssemblyName` (`Component_`, `Name`, `Value`) VALUES ('" + Text(component) + u"', '" +
-         Text(name) + u"', '" + Text(value) + u"')";
-}
-
-// A new installer database at path, made by running the statements.
-void CreateDatabase(const std::wstring& path, const std::vector<Text>& statements) {
-  MSIHANDLE database = 0;
-  ASSERT_EQ(MsiOpenDatabaseW(path.c_str(), reinterpret_cast<LPCWSTR>(MSIDBOPEN_CREATE), &database), ERROR_SUCCESS);
-  for (const Text& statement : statements) {
-    MSIHANDLE view = 0;
-    ASSERT_EQ(MsiDatabaseOpenViewW(database, Wide(statement), &view), ERROR_SUCCESS) << TextToUtf8(statement);
-    EXPECT_EQ(MsiViewExecute(view, 0), ERROR_SUCCESS) << TextToUtf8(statement);
-    MsiViewClose(view);
-    MsiCloseHandle(view);
-  }
-  EXPECT_EQ(MsiDatabaseCommit(database), ERROR_SUCCESS);
-  MsiCloseHandle(database);
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> parts) {
+  std::vector<std::wstring> statements;
+  for (const auto& part : parts) statements.insert(statements.end(), part.begin(), part.end());
+  return statements;
 }
 
 class RemoveAssemblies : public CommandTest {
@@ -73,30 +49,17 @@ class RemoveAssemblies : public CommandTest {
 };
 
 TEST_F(RemoveAssemblies, TriesEveryToolForEachAssemblyAndLogsWhatHappened) {
-  const std::vector<Text> withTwoAssemblies = [] {
-    std::vector<Text> statements = kAssemblyTables;
-    for (const Text& row : {AssemblyRow(u"CompA"), NameRow(u"CompA", u"Name", u"Alpha.Core"),
-                            NameRow(u"CompA", u"Version", u"1.0.0.0"), AssemblyRow(u"CompB"),
-                            NameRow(u"CompB", u"Name", u"Beta Lib"), NameRow(u"CompB", u"Version", u"2.5.0.1")}) {
-      statements.push_back(row);
-    }
-    return statements;
-  }();
-  const std::vector<Text> unequal = [] {
-    std::vector<Text> statements = kAssemblyTables;
-    for (const Text& row : {AssemblyRow(u"CompA"), NameRow(u"CompA", u"Name", u"Alpha.Core"),
-                            NameRow(u"CompA", u"Version", u"1.0.0.0"), AssemblyRow(u"CompB"),
-                            NameRow(u"CompB", u"Name", u"Beta Lib")}) {
-      statements.push_back(row);
-    }
-    return statements;
-  }();
-  const std::vector<Text> withoutTables = {u"CREATE TABLE `Property` (`Property` CHAR(72) NOT NULL, "
-                                           u"`Value` CHAR(0) NOT NULL PRIMARY KEY `Property`)"};
+  const std::vector<std::wstring> withTwoAssemblies =
+      Joined({AssemblyTableStatements(), AssemblyRows(L"CompA", L"Alpha.Core", L"1.0.0.0"),
+              AssemblyRows(L"CompB", L"Beta Lib", L"2.5.0.1")});
+  const std::vector<std::wstring> unequal = Joined(
+      {AssemblyTableStatements(), AssemblyRows(L"CompA", L"Alpha.Core", L"1.0.0.0"), AssemblyRows(L"CompB", L"Beta Lib", L"")});
+  const std::vector<std::wstring> withoutTables = {
+      L"CREATE TABLE `Property` (`Property` CHAR(72) NOT NULL, `Value` CHAR(0) NOT NULL PRIMARY KEY `Property`)"};
 
   struct Case {
     const char* why;
-    std::optional<std::vector<Text>> database;  // nothing: the setup carries none
+    std::optional<std::vector<std::wstring>> database;  // nothing: the setup carries none
     std::vector<Text> logged;
     bool toolsRun;
   };
@@ -128,7 +91,9 @@ TEST_F(RemoveAssemblies, TriesEveryToolForEachAssemblyAndLogsWhatHappened) {
     const TemporaryFolder support{L"QuorvexRemoveAssembliesSupport"};
     const std::wstring database = folder / L"setup.msi";
     DeleteFileW(database.c_str());
-    if (c.database.has_value()) CreateDatabase(database, *c.database);
+    if (c.database.has_value()) {
+      ASSERT_TRUE(test_support::CreateInstallerDatabase(database, *c.database));
+    }
     Set(u"MSIFILE", FromWide(database));
     Set(u"SUPPORTDIR", support.PathText());
     const ExecutionLogCapture log(folder.PathText() + u"trace.log");
