@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/machine_facts_windows.h"
+#include "commands/object_security_windows.h"
 #include "platform/module_handle.h"
 #include "platform/wide_text.h"
 
@@ -44,19 +45,6 @@ std::optional<uint32_t> ShellIntegrityLevel() {
   return IntegrityLevelOf(process.Get());
 }
 
-// True only when the privilege is enabled now (AdjustTokenPrivileges
-// succeeds also when it assigned nothing).
-bool EnableDebugPrivilege() {
-  KernelHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Receive())) return false;
-  TOKEN_PRIVILEGES privileges{};
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  if (!LookupPrivilegeValueW(nullptr, L"SeDebugPrivilege", &privileges.Privileges[0].Luid)) return false;
-  return AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr) &&
-         GetLastError() == ERROR_SUCCESS;
-}
-
 TokenStartResult Failed(int64_t exitCode, DWORD error) {
   TokenStartResult result;
   result.exitCode = exitCode;
@@ -93,7 +81,9 @@ DesktopUserFacts ReadDesktopUserFacts() {
 
 std::optional<TokenStartResult> StartAsDesktopUser(const ProcessStartRequest& request, int64_t startFailedCode) {
   if (!LevelsCallForDesktopUserStart(ReadDesktopUserFacts())) return std::nullopt;
-  if (!EnableDebugPrivilege()) return std::nullopt;
+  // Opening another user's process needs it; it is put back afterwards.
+  const EnabledPrivileges debug({L"SeDebugPrivilege"});
+  if (!debug.AllEnabled()) return std::nullopt;
   const std::optional<DWORD> shell = ShellProcessId();
   // The window went between the two looks: the shell's process cannot be opened.
   if (!shell.has_value()) return Failed(kShellProcessNotOpened, ERROR_INVALID_WINDOW_HANDLE);

@@ -4,6 +4,7 @@
 #include "commands/program_commands.h"
 #include "commands/run_program_as.h"
 #include "commands/desktop_user_start_windows.h"
+#include "commands/object_security_windows.h"
 
 #include <windows.h>
 
@@ -402,6 +403,41 @@ TEST(DesktopUserToken, LosesTheAdministratorsPrivileges) {
       EXPECT_EQ(after.count(kept), 1u) << TextToUtf8(kept) << " is kept";
     }
   }
+}
+
+// Whether a privilege of this process's token is enabled; sets it first
+// when asked to.
+bool PrivilegeEnabled(const wchar_t* name, std::optional<bool> set = std::nullopt) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+  PRIVILEGE_SET query{1, PRIVILEGE_SET_ALL_NECESSARY, {}};
+  BOOL enabled = FALSE;
+  if (LookupPrivilegeValueW(nullptr, name, &query.Privilege[0].Luid)) {
+    if (set.has_value()) {
+      TOKEN_PRIVILEGES change{1, {{query.Privilege[0].Luid, *set ? static_cast<DWORD>(SE_PRIVILEGE_ENABLED) : 0u}}};
+      AdjustTokenPrivileges(token, FALSE, &change, 0, nullptr, nullptr);
+    }
+    PrivilegeCheck(token, &query, &enabled);
+  }
+  CloseHandle(token);
+  return enabled != FALSE;
+}
+
+// The debug privilege the desktop user's start needs is on only while the
+// start runs, and a privilege the system does not know is not "enabled".
+TEST(EnabledPrivileges, SayWhetherAllAreOnAndPutTheStateBack) {
+  ASSERT_FALSE(PrivilegeEnabled(L"SeDebugPrivilege", false));
+  {
+    const EnabledPrivileges debug({L"SeDebugPrivilege"});
+    EXPECT_TRUE(debug.AllEnabled());
+    EXPECT_TRUE(PrivilegeEnabled(L"SeDebugPrivilege"));
+  }
+  EXPECT_FALSE(PrivilegeEnabled(L"SeDebugPrivilege"));
+  {
+    const EnabledPrivileges unknown({L"SeDebugPrivilege", L"SeQuorvexNoSuchPrivilege"});
+    EXPECT_FALSE(unknown.AllEnabled());
+  }
+  EXPECT_FALSE(PrivilegeEnabled(L"SeDebugPrivilege"));
 }
 
 TEST(EnvironmentBlock, LinesBecomeZeroEndedEntries) {
