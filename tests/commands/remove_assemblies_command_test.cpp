@@ -62,6 +62,7 @@ TEST_F(RemoveAssemblies, TriesEveryToolForEachAssemblyAndLogsWhatHappened) {
     std::optional<std::vector<std::wstring>> database;  // nothing: the setup carries none
     std::vector<Text> logged;
     bool toolsRun;
+    bool supportFolderMissing = false;
   };
   const Case cases[] = {
       {"two assemblies, no assembly cache",
@@ -85,6 +86,13 @@ TEST_F(RemoveAssemblies, TriesEveryToolForEachAssemblyAndLogsWhatHappened) {
        {u"the installer database " + folder.PathText() + u"setup.msi has no MsiAssembly table: no assembly is removed"},
        false},
       {"no database", std::nullopt, {u"the setup carries no installer database ("}, false},
+      // The carried tools cannot be written: the system's own is still tried.
+      {"no support folder to write the tools into",
+       withTwoAssemblies,
+       {u"cannot create ", u"gacutil.exe /u Alpha.Core,Version=1.0.0.0: exit code -1",
+        u"Alpha.Core,Version=1.0.0.0: not removed", u"gacutil.exe /u Beta Lib,Version=2.5.0.1: exit code -1"},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -95,7 +103,7 @@ TEST_F(RemoveAssemblies, TriesEveryToolForEachAssemblyAndLogsWhatHappened) {
       ASSERT_TRUE(test_support::CreateInstallerDatabase(database, *c.database));
     }
     Set(u"MSIFILE", FromWide(database));
-    Set(u"SUPPORTDIR", support.PathText());
+    Set(u"SUPPORTDIR", c.supportFolderMissing ? support.PathText() + u"missing\\" : support.PathText());
     const ExecutionLogCapture log(folder.PathText() + u"trace.log");
 
     Run(RunRemoveAssemblies, u"Remove Assemblies", {});
