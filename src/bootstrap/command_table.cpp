@@ -31,6 +31,7 @@
 #include "commands/ini_commands.h"
 #include "commands/program_commands.h"
 #include "commands/register_library_command.h"
+#include "commands/remove_assemblies_command.h"
 #include "commands/restart_commands.h"
 #include "commands/run_program_as.h"
 #include "commands/system_restore_command.h"
@@ -221,7 +222,7 @@ constexpr std::array kTable{
     Command(u"MessageBox", RunMessageBox, Result(5)),
     Command(u"MessageBalloon", RunMessageBalloon),
     Flow(u"Terminate Install", TerminateInstall),
-    Command(u"Remove Assemblies", kNotBuilt),
+    Command(u"Remove Assemblies", MachineHandler(RunRemoveAssemblies)),
     Flow(u"Terminate with Exit Code", TerminateWithExitCode),
     Command(u"Reboot Computer", MachineHandler(RunRebootComputer)),
     Command(u"Reboot and Resume", MachineHandler(RunRebootAndResume)),

@@ -52,7 +52,10 @@ EnabledPrivileges::EnabledPrivileges(std::initializer_list<const wchar_t*> names
   if (!AdjustTokenPrivileges(token_, FALSE, wanted, previousSize, reinterpret_cast<TOKEN_PRIVILEGES*>(previous_.data()),
                              &previousSize)) {
     previous_.clear();
+    return;
   }
+  // Success also when the token holds none of them: ERROR_NOT_ALL_ASSIGNED.
+  allEnabled_ = GetLastError() == ERROR_SUCCESS && count == names.size();
 }
 
 EnabledPrivileges::~EnabledPrivileges() {

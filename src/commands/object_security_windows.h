@@ -36,8 +36,13 @@ class EnabledPrivileges {
   EnabledPrivileges(const EnabledPrivileges&) = delete;
   EnabledPrivileges& operator=(const EnabledPrivileges&) = delete;
 
+  // Every privilege named is enabled now (the system knew it and the token
+  // holds it).
+  bool AllEnabled() const { return allEnabled_; }
+
  private:
   HANDLE token_ = nullptr;
+  bool allEnabled_ = false;
   std::vector<uint8_t> previous_;  // TOKEN_PRIVILEGES of the ones this scope changed
 };
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "commands/command_conventions.h"
+#include "commands/desktop_user_start_windows.h"
 #include "commands/run_program_thread.h"
 #include "engine/engine_error.h"
 #include "engine/variables.h"
@@ -67,8 +68,22 @@ class TRunAs final : public WorkerThread {
     const DWORD flags = CREATE_NEW_CONSOLE | CREATE_UNICODE_ENVIRONMENT;
     void* environment = environment_.empty() ? nullptr : environment_.data();
     BOOL started = FALSE;
-    // The desktop user of an elevated setup is started like the engine's own.
-    if (!user_.empty() && user_ != u"$ZARP_UAC$") {
+    if (user_ == kDesktopUser) {
+      // An elevated engine starts the program as the desktop user; in every
+      // other situation as itself, below.
+      const ProcessStartRequest request{commandLine_, flags, environment, startup};
+      if (std::optional<TokenStartResult> desktop = StartAsDesktopUser(request, kStartFailed)) {
+        if (!desktop->started) {
+          exitCode_ = desktop->exitCode;
+          startError_ = desktop->error;
+          return;
+        }
+        started = TRUE;
+        process = desktop->process;
+      }
+    }
+    const bool asUser = !user_.empty() && user_ != kDesktopUser;
+    if (!started && asUser) {
       const ModuleHandle advapi(L"advapi32.dll");
       const auto logon = advapi.Entry<CreateProcessWithLogonFunction>("CreateProcessWithLogonW");
       if (logon == nullptr) {
@@ -79,7 +94,7 @@ class TRunAs final : public WorkerThread {
       SetLastError(ERROR_SUCCESS);
       started = logon(Wide(user_), Wide(domain_), Wide(password_), LOGON_WITH_PROFILE, nullptr, commandLine_.data(),
                       flags, environment, nullptr, &startup, &process);
-    } else {
+    } else if (!started) {
       SetLastError(ERROR_SUCCESS);
       started = CreateProcessW(nullptr, commandLine_.data(), nullptr, nullptr, FALSE, flags, environment, nullptr,
                                &startup, &process);

@@ -1,5 +1,6 @@
 // "Run Program As": a program started as another user (logon with the
-// user's password), or as the engine's user, with a show mode, a working
+// user's password), as the desktop user ("$ZARP_UAC$", from an elevated
+// engine), or as the engine's user, with a show mode, a working
 // folder and an environment of its own, waited for when asked. Its exit code
 // is not published; a program that could not be started leaves the
 // system's message in LASTERROR and the execution log.

@@ -3,6 +3,8 @@
 // real windows, and "Check Service" against the service manager.
 #include "commands/program_commands.h"
 #include "commands/run_program_as.h"
+#include "commands/desktop_user_start_windows.h"
+#include "commands/object_security_windows.h"
 
 #include <windows.h>
 
@@ -14,6 +16,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 #include "command_test_support.h"
 #include "commands/windows_command_system.h"
@@ -304,6 +308,136 @@ TEST_F(ProgramCommands, RunProgramAsWithARefusedLogonLeavesTheSystemsMessage) {
   EXPECT_NE(Get(u"LASTERROR"), u"");
   // With the wait flag a child that had started would have written its report.
   EXPECT_EQ(GetFileAttributesW(echoFile_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Under Wine the engine is elevated (high integrity) but no desktop shell
+// owns a "Progman" window, so the desktop user's start falls back to the
+// normal one: the program runs, with its environment, as the engine's user.
+// (On Windows with an elevated setup, the shell's medium level sends it
+// through the shell's token instead; see the next tests.)
+TEST_F(ProgramCommands, RunProgramAsTheDesktopUserStartsNormallyWhereNoShellCallsForIt) {
+  const DesktopUserFacts facts = ReadDesktopUserFacts();
+  EXPECT_TRUE(facts.vistaOrLater);
+  EXPECT_EQ(facts.engineLevel, std::optional<uint32_t>(kHighIntegrityLevel)) << "Wine runs every program elevated";
+  ASSERT_FALSE(LevelsCallForDesktopUserStart(facts)) << "a desktop shell at medium integrity under Wine";
+
+  const Text environment = u"QUORVEX_ECHO_FILE=" + FromWide(echoFile_.c_str());
+  Set(u"LASTERROR", u"");
+  DeleteFileW(echoFile_.c_str());
+  Run(RunRunProgramAs, u"Run Program As",
+      {Child(), u"", u"exit=5", u"1", u"$ZARP_UAC$", u"", u"", u"", u"TRUE", environment});
+  const auto echo = ReadEcho(echoFile_);
+  ASSERT_TRUE(echo.has_value());
+  EXPECT_EQ(echo->commandLine, "\"" + TextToUtf8(Child()) + "\" exit=5");
+  EXPECT_EQ(echo->showMode, SW_HIDE);
+  EXPECT_EQ(Get(u"LASTERROR"), u"");
+}
+
+// The start with another process's token: a process that cannot be opened
+// gives -7 and starts nothing; a process that can (this one) lends a
+// primary copy of its token to the program.
+TEST_F(ProgramCommands, AStartWithAProcessesTokenNeedsThatProcess) {
+  SetEnvironmentVariableW(L"QUORVEX_ECHO_FILE", echoFile_.c_str());
+  std::wstring commandLine = L"\"" + child_ + L"\" exit=6";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  const ProcessStartRequest request{commandLine, CREATE_NEW_CONSOLE | CREATE_UNICODE_ENVIRONMENT, nullptr, startup};
+
+  const TokenStartResult missing = StartWithTokenOfProcess(0x7FFFFFF0, request, -11);
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.exitCode, kShellProcessNotOpened);
+  EXPECT_NE(missing.error, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(missing.process.hProcess, nullptr);
+
+  DeleteFileW(echoFile_.c_str());
+  const TokenStartResult own = StartWithTokenOfProcess(GetCurrentProcessId(), request, -11);
+  ASSERT_TRUE(own.started) << own.exitCode << " error " << own.error;
+  ASSERT_EQ(WaitForSingleObject(own.process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(own.process.hProcess, &code);
+  CloseHandle(own.process.hThread);
+  CloseHandle(own.process.hProcess);
+  EXPECT_EQ(code, 6u);
+  const auto echo = ReadEcho(echoFile_);
+  ASSERT_TRUE(echo.has_value());
+  EXPECT_EQ(echo->commandLine, TextToUtf8(FromWide(commandLine)));
+}
+
+// The copy of the shell's token loses the privileges of an administrator's
+// token and keeps the others.
+TEST(DesktopUserToken, LosesTheAdministratorsPrivileges) {
+  HANDLE own = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &own));
+  HANDLE copy = nullptr;
+  ASSERT_TRUE(DuplicateTokenEx(own, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &copy));
+  CloseHandle(own);
+  const auto held = [](HANDLE token) {
+    std::set<Text> names;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    if (size == 0 || !GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) return names;
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+      wchar_t name[128];
+      DWORD length = 128;
+      LUID luid = privileges->Privileges[i].Luid;
+      if (LookupPrivilegeNameW(nullptr, &luid, name, &length)) names.insert(FromWide(name, length));
+    }
+    return names;
+  };
+  const std::set<Text> before = held(copy);
+  ASSERT_TRUE(before.count(u"SeDebugPrivilege") && before.count(u"SeBackupPrivilege"))
+      << "the test's token is an administrator's";
+
+  RemoveDesktopUserPrivileges(copy);
+  const std::set<Text> after = held(copy);
+  CloseHandle(copy);
+  for (const TextView removed : kPrivilegesRemovedForDesktopUser) {
+    EXPECT_EQ(after.count(Text(removed)), 0u) << TextToUtf8(removed);
+  }
+  for (const Text& kept : before) {
+    const bool listed = std::find(kPrivilegesRemovedForDesktopUser.begin(), kPrivilegesRemovedForDesktopUser.end(),
+                                  TextView(kept)) != kPrivilegesRemovedForDesktopUser.end();
+    if (!listed) {
+      EXPECT_EQ(after.count(kept), 1u) << TextToUtf8(kept) << " is kept";
+    }
+  }
+}
+
+// Whether a privilege of this process's token is enabled; sets it first
+// when asked to.
+bool PrivilegeEnabled(const wchar_t* name, std::optional<bool> set = std::nullopt) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+  PRIVILEGE_SET query{1, PRIVILEGE_SET_ALL_NECESSARY, {}};
+  BOOL enabled = FALSE;
+  if (LookupPrivilegeValueW(nullptr, name, &query.Privilege[0].Luid)) {
+    if (set.has_value()) {
+      TOKEN_PRIVILEGES change{1, {{query.Privilege[0].Luid, *set ? static_cast<DWORD>(SE_PRIVILEGE_ENABLED) : 0u}}};
+      AdjustTokenPrivileges(token, FALSE, &change, 0, nullptr, nullptr);
+    }
+    PrivilegeCheck(token, &query, &enabled);
+  }
+  CloseHandle(token);
+  return enabled != FALSE;
+}
+
+// The debug privilege the desktop user's start needs is on only while the
+// start runs, and a privilege the system does not know is not "enabled".
+TEST(EnabledPrivileges, SayWhetherAllAreOnAndPutTheStateBack) {
+  ASSERT_FALSE(PrivilegeEnabled(L"SeDebugPrivilege", false));
+  {
+    const EnabledPrivileges debug({L"SeDebugPrivilege"});
+    EXPECT_TRUE(debug.AllEnabled());
+    EXPECT_TRUE(PrivilegeEnabled(L"SeDebugPrivilege"));
+  }
+  EXPECT_FALSE(PrivilegeEnabled(L"SeDebugPrivilege"));
+  {
+    const EnabledPrivileges unknown({L"SeDebugPrivilege", L"SeQuorvexNoSuchPrivilege"});
+    EXPECT_FALSE(unknown.AllEnabled());
+  }
+  EXPECT_FALSE(PrivilegeEnabled(L"SeDebugPrivilege"));
 }
 
 TEST(EnvironmentBlock, LinesBecomeZeroEndedEntries) {

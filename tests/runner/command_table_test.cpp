@@ -488,6 +488,8 @@ class Dispatch : public ::testing::Test {
                        return std::map<Text, Text>{{u"STARTED", Text(BoolText(GetVariable(u"LASTERROR").empty()))}};
                      }});
     cases.push_back({u"Get Folder Location", {{u"Get Folder Location", {u"NOFOLDER", u"29", u"FALSE"}}}, {{u"NOFOLDER", u""}}});
+    // This setup carries no installer database: nothing is removed and the run goes on.
+    cases.push_back({u"Remove Assemblies", {{u"Remove Assemblies", {}}}, {{u"LASTERROR", u""}}});
 #endif
     return cases;
   }
