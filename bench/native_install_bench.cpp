@@ -8,8 +8,10 @@
 //   - the write-only floor (create each target and write its bytes from
 //     memory),
 //   - deleting the installed tree directly (the baseline of uninstall).
-// Prints every figure of every round and the best and worst ratio; passes or
-// fails nothing.
+// Each round also installs interactively (window messages processed while
+// the engine waits) without a page and with the default progress page on
+// screen, for what the page costs. Prints every figure of every round and
+// the best and worst ratio; passes or fails nothing.
 //
 //   native_install_bench [files=10000] [MiB=83] [rounds=3]
 //   native_install_bench large            5 files of 40 MiB
@@ -23,9 +25,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/progress_page_on_screen.h"
 #include "engine/comma_text.h"
 #include "engine/runner_state.h"
 #include "engine/script/script_image.h"
@@ -253,14 +257,26 @@ uint64_t PeakPrivateBytes() {
   return counters.PeakPagefileUsage;
 }
 
+// How the engine runs: silently, or interactively (the script thread
+// processing window messages while it waits, as under a wizard) with or
+// without the default progress page on screen.
+enum class Display { Silent, NoPage, ProgressPage };
+
 EngineTimes RunEngine(const std::wstring& work, const std::wstring& source, const std::wstring& target,
-                      const Payload& payload, bool hardLinks, bool logging = true) {
+                      const Payload& payload, bool hardLinks, bool logging = true, Display display = Display::Silent) {
   EngineTimes times;
   EngineState engine;
-  engine.silent = true;
+  engine.silent = display == Display::Silent;
   SetEngineVariables(source, hardLinks, logging);
   PayloadTable table = PlanInstallation(target, payload);
   const ProvidedService<PayloadFileTable> provided(engine.services, &table);
+  std::optional<bench::ProgressPageOnScreen> page;
+  std::optional<ProvidedService<WaitingDisplay>> waitingDisplay;
+  if (display != Display::Silent) {
+    page.emplace(engine);
+    waitingDisplay.emplace(engine.services, &page->Pages());
+    if (display == Display::ProgressPage) page->Show();
+  }
   const ScriptImage image;
   WindowsNativeLogFiles files;
   const Text base = FromWide(work + L"\\log\\product");
@@ -310,7 +326,7 @@ int Run(size_t fileCount, uint64_t totalBytes, int rounds) {
   }
   const std::string floorBytes(largest, 'x');
 
-  std::vector<double> installRatios, uninstallRatios, rollbackRatios, linkRatios;
+  std::vector<double> installRatios, uninstallRatios, rollbackRatios, linkRatios, pageRatios;
   uint64_t peak = 0;
   for (int round = 1; round <= rounds; ++round) {
     const double copyLoop = Seconds([&] { MinimalCopyLoop(source, target, payload); });
@@ -324,17 +340,24 @@ int Run(size_t fileCount, uint64_t totalBytes, int rounds) {
     // What the write-ahead undo log costs: the same install with logging off.
     const EngineTimes unlogged = RunEngine(work, source, target, payload, false, false);
     peak = std::max(peak, engine.peakPrivateBytes);
+    // What the progress page on screen costs an interactive installation.
+    const EngineTimes noPage = RunEngine(work, source, target, payload, false, true, Display::NoPage);
+    const EngineTimes withPage = RunEngine(work, source, target, payload, false, true, Display::ProgressPage);
+    pageRatios.push_back(withPage.install / noPage.install);
 
     std::printf(
         "round %d: copy loop %.3f s, CopyFileW %.3f s, write-only %.3f s, delete tree %.3f s\n"
         "         engine install %.3f s (x%.2f copy loop, x%.2f CopyFileW, x%.2f write-only), "
         "uninstall %.3f s (x%.2f delete tree), rollback %.3f s (x%.2f install)\n"
         "         with hard links: install %.3f s (x%.2f copy loop), uninstall %.3f s\n"
-        "         without the undo log: install %.3f s (x%.2f copy loop)\n",
+        "         without the undo log: install %.3f s (x%.2f copy loop)\n"
+        "         interactive: install without a page %.3f s, with the progress page on screen %.3f s (x%.3f), "
+        "uninstall %.3f s / %.3f s\n",
         round, copyLoop, copyFile, writeOnly, deleteTree, engine.install, engine.install / copyLoop,
         engine.install / copyFile, engine.install / writeOnly, engine.uninstall, engine.uninstall / deleteTree,
         engine.rollback, engine.rollback / engine.install, linked.install, linked.install / copyLoop, linked.uninstall,
-        unlogged.install, unlogged.install / copyLoop);
+        unlogged.install, unlogged.install / copyLoop, noPage.install, withPage.install,
+        withPage.install / noPage.install, noPage.uninstall, withPage.uninstall);
     installRatios.push_back(engine.install / copyLoop);
     uninstallRatios.push_back(engine.uninstall / deleteTree);
     rollbackRatios.push_back(engine.rollback / engine.install);
@@ -348,6 +371,7 @@ int Run(size_t fileCount, uint64_t totalBytes, int rounds) {
   span("uninstall / deleting the tree", uninstallRatios);
   span("rollback / install", rollbackRatios);
   span("install with hard links / copy loop", linkRatios);
+  span("install with the progress page / without", pageRatios);
   std::printf("peak private bytes of the process after the install: %.1f MiB\n",
               static_cast<double>(peak) / (1 << 20));
   RemoveTree(work);

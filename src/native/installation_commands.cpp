@@ -6,6 +6,7 @@
 #include "native/installer_recording.h"
 #include "native/native_apply_services.h"
 #include "native/parameter_block.h"
+#include "native/payload_files.h"
 #include "native/pin_lists.h"
 
 namespace quorvex {
@@ -15,9 +16,29 @@ NativeApply& ApplyOf(const CommandContext& context) {
   return context.engine.services.Require<NativeApply>(u"native apply thread for the command " + Text(context.command));
 }
 
+// The bytes of a file command's payload files in the source folder, as its
+// executor reports them while it copies: counted into the planned weight, so
+// that the bar of a delayed run ends with the last file, not with the first.
+uint64_t PayloadBytes(CommandContext& context, RecordingFileSizes& sizes, TextView header) {
+  Text source = GetVariable(u"DATADIR");
+  if (!source.empty() && source.back() != u'\\') source.push_back(u'\\');
+  uint64_t total = 0;
+  for (const PayloadFile& file : PayloadGroup(context.image.PayloadFileTable, header)) {
+    const Text path = source + file.relativePath;
+    const size_t slash = path.rfind(u'\\');
+    if (slash == Text::npos) continue;
+    total += sizes.MatchingFilesSize(context.engine, path.substr(0, slash), path.substr(slash + 1), false);
+  }
+  return total;
+}
+
 uint64_t WeightOf(CommandContext& context, const ActionRecord& record) {
-  if (record.command != u"Copy/Move Local Files") return RecordedWeight(record.command);
   const std::vector<Text> fields = record.Fields();
+  if (IsFileCommand(record.command) && !fields.empty()) {
+    auto* sizes = context.engine.services.Find<RecordingFileSizes>();
+    return RecordedWeight(record.command) + (sizes != nullptr ? PayloadBytes(context, *sizes, fields[0]) : 0);
+  }
+  if (record.command != u"Copy/Move Local Files") return RecordedWeight(record.command);
   auto& sizes = context.engine.services.Require<RecordingFileSizes>(u"file measurement for " + record.command);
   return sizes.MatchingFilesSize(context.engine, fields[0], fields[1], IsTrue(fields[4]));
 }

@@ -13,6 +13,7 @@
 
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
+#include "engine/workers/cancel_question.h"
 #include "platform/wide_text.h"
 #include "wizard/page_windows.h"
 #include "wizard/target_folder.h"
@@ -285,11 +286,15 @@ void TPoolTemplate::ShowAbout() {
 
 void TPoolTemplate::ConfirmCancel(HWND disable) {
   const Text caption = WindowText(window_);
+  // The work behind the page holds while the user decides, so a Yes
+  // finds it where the question found it.
+  CancelQuestionScope question;
   if (MessageBoxW(window_, L"Are you sure you want to cancel?", Wide(caption),
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
     return;
   }
   SetVariable(u"ZARP_IsCancelled", u"TRUE", u"ShowDesign");
+  question.Answer(true);
   if (disable != window_) EnableWindow(disable, FALSE);
   pendingResult_ = kPageCancel;
 }

@@ -214,6 +214,18 @@ TEST_F(RecordingTest, RecordingTwiceRecordsTwice) {
                                                      u"1", u"C:\\A", u"Win32"}));
 }
 
+// A file command weighs the bytes of its own payload files in the source
+// folder, so that a delayed run's bar ends with its last file.
+TEST_F(RecordingTest, AFileCommandWeighsItsPayloadFiles) {
+  ScriptImage image = ImageOf({{u"Install Files", {u"*", u"", u"C:\\T"}}});
+  image.PayloadFileTable = {HeaderOf(0), u"NEWHEADER", u"core\\a.txt", u"", u"core\\sub\\b.txt", u"",
+                            u"A099", u"NEWHEADER", u"other.txt", u""};
+  SetVariable(u"DATADIR", u"C:\\Src", u"Test");
+  Record(image);
+  EXPECT_EQ(ActionPlan().PlannedWeight(), 2 * sizes.size);
+  EXPECT_EQ(sizes.asked, (std::vector<Text>{u"C:\\Src\\core|a.txt|flat", u"C:\\Src\\core\\sub|b.txt|flat"}));
+}
+
 // A file command finds its files by its header, under either engine; a
 // build without one is broken and must not install nothing in silence.
 TEST_F(RecordingTest, AFileCommandWithoutAHeaderFails) {

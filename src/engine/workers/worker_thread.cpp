@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/workers/cancel_question.h"
 #include "engine/workers/progress_report.h"
 
 namespace quorvex {
@@ -145,6 +146,8 @@ bool WorkerThread::ReportUnlessAbandoned(const std::function<void()>& report) {
 
 void WorkerThread::ReportProgress(TextView text, int64_t min, int64_t max, int64_t position) {
   ReportUnlessAbandoned([&] { quorvex::ReportProgress(text, min, max, position, GetTickCount64()); });
+  // Held while the user is asked whether to cancel; a Yes stops the work here.
+  if (ProcessCancelQuestion().WaitForAnswer() == CancelAnswer::Cancel) Terminate();
 }
 
 void WorkerThread::WakeWaitingThread() const {

@@ -1,7 +1,8 @@
 // The base of the engine's worker threads (file searches, archive commands,
 // plug-in calls, and every later long operation). A worker runs Execute on
 // its own thread, reports through the reserved progress variables
-// (ReportProgress), polls Terminated() at its checkpoints, and ends by
+// (ReportProgress, which holds while the user is asked whether to cancel:
+// cancel_question.h), polls Terminated() at its checkpoints, and ends by
 // setting its done flag through a synchronised call on the waiting thread,
 // so that thread reads the flag and the worker's results without locks.
 //
