@@ -114,8 +114,12 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes) {
                                     nullptr));
   if (!file.valid()) return false;
   DWORD written = 0;
-  return bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                           written == bytes.size());
+  const bool whole = bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                                                 nullptr) &&
+                                       written == bytes.size());
+  // On the disk before the rounds begin, so that the first measurement does
+  // not share the disk with writing the payload back.
+  return whole && FlushFileBuffers(file.get());
 }
 
 void MakeFolders(const std::wstring& root, const Payload& payload) {

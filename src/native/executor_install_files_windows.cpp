@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <unordered_set>
 
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
@@ -141,6 +142,8 @@ class FileInstaller {
   // file that is not installed after all (failed and ignored, skipped, or
   // its target appeared in the meantime) has its element and those after
   // it withdrawn, and the files after it are taken up again by the caller.
+  // (A file not installed here failed and the failure was ignored, or its
+  // target appeared in the meantime.)
   // The number of files dealt with; nothing when the action ends.
   std::optional<size_t> InstallAbsent(std::span<const PayloadFile> files) {
     if (!EnsureFolder(host_, options_.targetFolder)) return std::nullopt;
@@ -192,6 +195,41 @@ class FileInstaller {
 
 // The most elements one batch writes ahead.
 constexpr size_t kLargestBatch = 512;
+// From this many files on, the target folder is listed once instead of
+// asking about each target.
+constexpr size_t kListingFrom = 16;
+
+// Which targets are there already, for choosing the way each file goes.
+// Only a hint: a target taken for absent is created so that it never
+// replaces a file (and goes the one-by-one way when it is there after
+// all); one taken for present goes the one-by-one way, which looks again.
+class TargetPresence {
+ public:
+  TargetPresence(const Text& folder, size_t fileCount) {
+    if (fileCount < kListingFrom) return;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(Wide(WithTrailingBackslash(folder) + u"*"), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+      // A folder that is not there holds nothing; any other failure: ask per file.
+      const DWORD error = GetLastError();
+      if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) names_.emplace();
+      return;
+    }
+    names_.emplace();
+    do {
+      names_->insert(LowerText(FromWide(found.cFileName)));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+
+  bool Present(const Text& target, const Text& fileName) const {
+    return names_ ? names_->count(LowerText(fileName)) > 0 : PathExists(target);
+  }
+
+ private:
+  std::optional<std::unordered_set<Text>> names_;
+};
 
 }  // namespace
 
@@ -205,12 +243,14 @@ bool ExecuteInstallFiles(ExecutorHost& host, const std::vector<Text>& fields) {
   // Batches only where "Delete File" is the one element a file logs.
   const bool batching = !options.permanent && !options.shared && !options.selfRegister;
 
+  const TargetPresence presence(options.targetFolder, batching ? files.size() : 0);
+  const auto absentAt = [&](size_t index) {
+    return !presence.Present(installer.TargetOf(files[index]), PayloadFileName(files[index].relativePath));
+  };
+
   for (size_t next = 0; next < files.size();) {
     size_t absent = 0;
-    while (batching && absent < kLargestBatch && next + absent < files.size() &&
-           !PathExists(installer.TargetOf(files[next + absent]))) {
-      ++absent;
-    }
+    while (batching && absent < kLargestBatch && next + absent < files.size() && absentAt(next + absent)) ++absent;
     if (absent == 0) {
       if (!installer.InstallOne(files[next])) return false;
       ++next;

@@ -380,17 +380,8 @@ CommonCopyResult CopyToAbsentTarget(ExecutorHost& host, const Text& source, cons
     result.aborted = true;
     return result;
   }
-  switch (host.NativeOverwriteProcessor(source, target)) {
-    case OverwriteAnswer::Copy:
-      break;
-    case OverwriteAnswer::Skip:
-      result.skipped = true;
-      return result;
-    case OverwriteAnswer::Abort:
-      result.skipped = true;
-      result.aborted = true;
-      return result;
-  }
+  // No overwrite decision: an absent target is copied, and one that is
+  // there by now is not replaced here.
   const auto isThere = [](uint32_t error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; };
   bool cancelled = false;
   SystemStep copy{[&] {

@@ -103,8 +103,9 @@ CommonCopyResult CommonCopy(ExecutorHost& host, const Text& source, const Text& 
 
 // The common copy of a payload file onto a target that did not exist when
 // its "Delete File" element was logged (the caller logs it, in a batch with
-// others, before this call): progress, overwrite decision, CopyWithLink and
-// the plain copy as fallback, both of which never replace a file. A target
+// others, before this call): progress, CopyWithLink and the plain copy as
+// fallback, both of which never replace a file (an absent target needs no
+// overwrite decision: it is always copied). A target
 // that exists by now is left untouched and reported as appeared: the
 // element logged for it must be withdrawn before anything is done to it.
 // The target's folder exists.

@@ -130,8 +130,6 @@ TEST_F(InstallFilesTest, AFileOfTheBatchThatIsNotCopiedLeavesNoElementBehind) {
          host.ScriptErrors({{ErrorAnswer::Continue, nullptr}});
        },
        false},
-      {"the overwrite decision skips it",
-       [](HookedHost& host) { host.ScriptOverwrites({OverwriteAnswer::Skip}); }, false},
   };
   const Text folder = target_.PathText() + u"app";
   for (const Case& test : cases) {
@@ -196,6 +194,44 @@ class LoggingHost final : public MachineHost, public UndoReplayHost {
  private:
   TNativeLog& log_;
 };
+
+// A large group: the target folder is listed once instead of asking about
+// each file. Files that are there are kept aside and come back on
+// rollback; the others are logged in batches.
+TEST_F(InstallFilesTest, ALargeGroupKeepsWhatWasThereAndRollsBackWhole) {
+  std::vector<Text> entries{u"BIG", u"NEWHEADER"};
+  for (int i = 0; i < 40; ++i) {
+    const Text name = u"f" + IntToText(i) + u".txt";
+    WriteFileBytes(source_.PathText() + name, "new " + TextToUtf8(name));
+    entries.insert(entries.end(), {name, u""});
+  }
+  TestFileTable table(entries);
+  const Text folder = target_.PathText() + u"app";
+  CreateDirectoryW(Wide(folder), nullptr);
+  WriteFileBytes(Target(u"f7.txt"), "the user's 7");
+  WriteFileBytes(Target(u"f30.txt"), "the user's 30");
+  const test_support::MachineSnapshot before = TargetSnapshot();
+
+  MachineHost host;
+  host.SetSourceFolder(source_.PathText());
+  host.Engine().services.Provide<PayloadFileTable>(&table);
+  std::vector<Text> block = InstallBlock(folder, {});
+  block[0] = u"BIG";
+  ASSERT_TRUE(host.Run(u"Install Files", block));
+  EXPECT_EQ(ReadFileBytes(Target(u"f7.txt")), "new f7.txt");
+  EXPECT_EQ(ReadFileBytes(Target(u"f39.txt")), "new f39.txt");
+  std::vector<Text> restored, deleted;
+  for (const UndoElement& element : host.undo) {
+    if (const auto* restore = std::get_if<RestoreFile>(&element.action)) restored.push_back(LowerText(restore->target));
+    if (const auto* file = std::get_if<DeleteFile>(&element.action)) deleted.push_back(file->path);
+  }
+  EXPECT_EQ(restored, (std::vector<Text>{LowerText(Target(u"f7.txt")), LowerText(Target(u"f30.txt"))}));
+  EXPECT_EQ(deleted.size(), 38u);
+
+  host.UndoAll();
+  EXPECT_TRUE(test_support::SameMachineState(before, TargetSnapshot()));
+  EXPECT_EQ(ReadFileBytes(Target(u"f7.txt")), "the user's 7");
+}
 
 // An engine killed at any point of a batch (its run left open in the log,
 // the elements of the files not copied yet already there) is taken back by
@@ -422,11 +458,12 @@ TEST_F(InstallFilesTest, CancelAndAbortEndTheActionAndLeaveTheOldFile) {
     host.UndoAll();
   }
   {
-    // The user cancels at the overwrite question.
+    // The user cancels at the overwrite question (only b.dat, which is
+    // there, is asked about).
     MachineHost host;
     host.SetSourceFolder(source_.PathText());
     host.Engine().services.Provide<PayloadFileTable>(&table_);
-    host.ScriptOverwrites({OverwriteAnswer::Copy, OverwriteAnswer::Abort});
+    host.ScriptOverwrites({OverwriteAnswer::Abort});
     EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
     EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), "old b");
     EXPECT_FALSE(host.Logged(u"        </Install Files>"));
