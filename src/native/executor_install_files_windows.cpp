@@ -139,11 +139,11 @@ class FileInstaller {
   // elements are written in one batch ahead of the copies, which never
   // replace a file. Nothing else is logged while the batch is copied, so
   // the elements of the files not copied yet are always the run's last: a
-  // file that is not installed after all (failed and ignored, skipped, or
-  // its target appeared in the meantime) has its element and those after
-  // it withdrawn, and the files after it are taken up again by the caller.
-  // (A file not installed here failed and the failure was ignored, or its
-  // target appeared in the meantime.)
+  // file that is not installed after all (its copy failed and the failure
+  // was ignored, or its target appeared in the meantime) has its element
+  // and those after it withdrawn, and the files after it are taken up
+  // again by the caller. A stop leaves the elements of the files not
+  // copied: they undo to "already gone".
   // The number of files dealt with; nothing when the action ends.
   std::optional<size_t> InstallAbsent(std::span<const PayloadFile> files) {
     if (!EnsureFolder(host_, options_.targetFolder)) return std::nullopt;
@@ -164,7 +164,6 @@ class FileInstaller {
       const Text target = TargetOf(files[i]);
       const CommonCopyResult copy = CopyToAbsentTarget(host_, sourceFolder_ + files[i].relativePath,
                                                        options_.targetFolder, PayloadFileName(files[i].relativePath));
-      // Stopped: the rollback that follows finds the files not copied gone.
       if (copy.aborted) return std::nullopt;
       if (copy.installed) {
         if (!FinishInstalledFile(host_, options_, target, copy, false)) return std::nullopt;
