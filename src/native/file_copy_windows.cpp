@@ -64,8 +64,7 @@ constexpr DWORD kCopyChunk = 1 << 20;
 
 // Copies source to target in chunks, reporting each chunk's bytes (when
 // the run counts them) and stopping when the progress says so. The
-// target's times are the source's and its attributes normal, set through
-// the open handle. A target left half-written is deleted.
+// target's times are the source's. A target left half-written is deleted.
 uint32_t CopyWithProgress(ExecutorHost& host, const Text& source, const Text& target, bool failIfExists) {
   const FileHandle input(CreateFileW(Wide(source), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -75,14 +74,13 @@ uint32_t CopyWithProgress(ExecutorHost& host, const Text& source, const Text& ta
     const FileHandle output(CreateFileW(Wide(target), GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!output.valid()) return GetLastError();
-    // The size and the times in one question. Most payload files are
-    // small: a buffer of the file's own size (one byte more, so that a
-    // file that grew is still read to its end) costs no fresh megabyte of
-    // memory per file. Left uninitialised: it is read into.
-    BY_HANDLE_FILE_INFORMATION facts{};
-    const bool known = GetFileInformationByHandle(input.get(), &facts) != FALSE;
-    const uint64_t size = (uint64_t{facts.nFileSizeHigh} << 32) | facts.nFileSizeLow;
-    const DWORD chunk = known && size < kCopyChunk ? static_cast<DWORD>(size) + 1 : kCopyChunk;
+    // Most payload files are small: a buffer of the file's own size (one
+    // byte more, so the read that sees the end is the second) costs no
+    // fresh megabyte of memory per file. Left uninitialised: it is read into.
+    LARGE_INTEGER size{};
+    const DWORD chunk = GetFileSizeEx(input.get(), &size) && size.QuadPart < kCopyChunk
+                            ? static_cast<DWORD>(size.QuadPart) + 1
+                            : kCopyChunk;
     const std::unique_ptr<char[]> buffer(new char[chunk]);
     for (;;) {
       DWORD read = 0;
@@ -100,26 +98,10 @@ uint32_t CopyWithProgress(ExecutorHost& host, const Text& source, const Text& ta
         error = ERROR_REQUEST_ABORTED;
         break;
       }
-      // A read of a disk file that returns less than asked has met the
-      // end: no further read is needed to see it.
-      if (read < chunk) break;
     }
     if (error == 0) {
-      FILE_BASIC_INFO basic{};
-      basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-      if (known) {
-        const auto time = [](const FILETIME& value) {
-          LARGE_INTEGER number{};
-          number.LowPart = value.dwLowDateTime;
-          number.HighPart = static_cast<LONG>(value.dwHighDateTime);
-          return number;
-        };
-        basic.CreationTime = time(facts.ftCreationTime);
-        basic.LastAccessTime = time(facts.ftLastAccessTime);
-        basic.LastWriteTime = time(facts.ftLastWriteTime);
-      }
-      // Times and attributes that cannot be set leave the copy as it is.
-      SetFileInformationByHandle(output.get(), FileBasicInfo, &basic, sizeof basic);
+      FILETIME created{}, accessed{}, modified{};
+      if (GetFileTime(input.get(), &created, &accessed, &modified)) SetFileTime(output.get(), &created, &accessed, &modified);
     }
   }
   if (error != 0) DeleteFileW(Wide(target));
@@ -292,7 +274,9 @@ uint32_t CopyWithLink(ExecutorHost& host, const Text& source, const Text& target
       return 0;
     }
   }
-  return CopyWithProgress(host, source, target, failIfExists);
+  if (const uint32_t error = CopyWithProgress(host, source, target, failIfExists); error != 0) return error;
+  SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
+  return 0;
 }
 
 uint64_t FileSizeOf(const Text& path) {
