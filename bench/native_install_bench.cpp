@@ -8,6 +8,8 @@
 //   - the write-only floor (create each target and write its bytes from
 //     memory),
 //   - deleting the installed tree directly (the baseline of uninstall).
+// The copy loop and the deletion are measured again just before each
+// engine configuration, and each engine figure is a ratio to those.
 // Each round also installs interactively (window messages processed while
 // the engine waits) without a page and with the default progress page on
 // screen, for what the page costs. Prints every figure of every round and
@@ -27,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/progress_page_on_screen.h"
@@ -118,8 +121,12 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes) {
                                     nullptr));
   if (!file.valid()) return false;
   DWORD written = 0;
-  return bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                           written == bytes.size());
+  const bool whole = bytes.empty() || (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                                                 nullptr) &&
+                                       written == bytes.size());
+  // On the disk before the rounds begin, so that the first measurement does
+  // not share the disk with writing the payload back.
+  return whole && FlushFileBuffers(file.get());
 }
 
 void MakeFolders(const std::wstring& root, const Payload& payload) {
@@ -329,16 +336,28 @@ int Run(size_t fileCount, uint64_t totalBytes, int rounds) {
   std::vector<double> installRatios, uninstallRatios, rollbackRatios, linkRatios, pageRatios;
   uint64_t peak = 0;
   for (int round = 1; round <= rounds; ++round) {
-    const double copyLoop = Seconds([&] { MinimalCopyLoop(source, target, payload); });
-    const double deleteTree = Seconds([&] { RemoveTree(target); });
     const double copyFile = Seconds([&] { CopyFilePerFile(source, target, payload); });
     RemoveTree(target);
     const double writeOnly = Seconds([&] { WriteOnlyFloor(target, payload, floorBytes); });
     RemoveTree(target);
+    // The disk's pace drifts while others use the machine: each engine
+    // figure is compared with a copy loop (and a deletion of its tree)
+    // measured just before it.
+    double copyLoop = 0, deleteTree = 0;
+    auto baseline = [&] {
+      copyLoop = Seconds([&] { MinimalCopyLoop(source, target, payload); });
+      deleteTree = Seconds([&] { RemoveTree(target); });
+      return std::pair{copyLoop, deleteTree};
+    };
+    const auto [engineCopyLoop, engineDeleteTree] = baseline();
     const EngineTimes engine = RunEngine(work, source, target, payload, false);
+    const double linkedCopyLoop = baseline().first;
     const EngineTimes linked = RunEngine(work, source, target, payload, true);
     // What the write-ahead undo log costs: the same install with logging off.
+    const double unloggedCopyLoop = baseline().first;
     const EngineTimes unlogged = RunEngine(work, source, target, payload, false, false);
+    copyLoop = engineCopyLoop;
+    deleteTree = engineDeleteTree;
     peak = std::max(peak, engine.peakPrivateBytes);
     // What the progress page on screen costs an interactive installation.
     const EngineTimes noPage = RunEngine(work, source, target, payload, false, true, Display::NoPage);
@@ -349,19 +368,19 @@ int Run(size_t fileCount, uint64_t totalBytes, int rounds) {
         "round %d: copy loop %.3f s, CopyFileW %.3f s, write-only %.3f s, delete tree %.3f s\n"
         "         engine install %.3f s (x%.2f copy loop, x%.2f CopyFileW, x%.2f write-only), "
         "uninstall %.3f s (x%.2f delete tree), rollback %.3f s (x%.2f install)\n"
-        "         with hard links: install %.3f s (x%.2f copy loop), uninstall %.3f s\n"
-        "         without the undo log: install %.3f s (x%.2f copy loop)\n"
+        "         with hard links: install %.3f s (x%.2f copy loop of %.3f s), uninstall %.3f s\n"
+        "         without the undo log: install %.3f s (x%.2f copy loop of %.3f s)\n"
         "         interactive: install without a page %.3f s, with the progress page on screen %.3f s (x%.3f), "
         "uninstall %.3f s / %.3f s\n",
         round, copyLoop, copyFile, writeOnly, deleteTree, engine.install, engine.install / copyLoop,
         engine.install / copyFile, engine.install / writeOnly, engine.uninstall, engine.uninstall / deleteTree,
-        engine.rollback, engine.rollback / engine.install, linked.install, linked.install / copyLoop, linked.uninstall,
-        unlogged.install, unlogged.install / copyLoop, noPage.install, withPage.install,
-        withPage.install / noPage.install, noPage.uninstall, withPage.uninstall);
+        engine.rollback, engine.rollback / engine.install, linked.install, linked.install / linkedCopyLoop,
+        linkedCopyLoop, linked.uninstall, unlogged.install, unlogged.install / unloggedCopyLoop, unloggedCopyLoop,
+        noPage.install, withPage.install, withPage.install / noPage.install, noPage.uninstall, withPage.uninstall);
     installRatios.push_back(engine.install / copyLoop);
     uninstallRatios.push_back(engine.uninstall / deleteTree);
     rollbackRatios.push_back(engine.rollback / engine.install);
-    linkRatios.push_back(linked.install / copyLoop);
+    linkRatios.push_back(linked.install / linkedCopyLoop);
   }
   auto span = [](const char* what, const std::vector<double>& ratios) {
     std::printf("%-40s best x%.2f  worst x%.2f\n", what, *std::min_element(ratios.begin(), ratios.end()),

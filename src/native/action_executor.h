@@ -73,6 +73,14 @@ class ExecutorHost {
   virtual bool LogUndo(UndoAction action) = 0;
   // The last logged element stands for no change (its step failed for good).
   virtual void UnlogLast() = 0;
+  // Several elements written in one batch ahead of their changes: true once
+  // all of them are safely logged (or logging is switched off). False: none
+  // of them is logged and none of their changes may be made.
+  virtual bool LogUndoBatch(const std::vector<UndoAction>& actions) = 0;
+  // UnlogLast for the last count elements, safely written before it
+  // returns (a change may then be made that those elements must not undo).
+  // False when that could not be written.
+  virtual bool UnlogLastDurably(size_t count) = 0;
 
   // One line of the execution log, written as given (with its indent).
   virtual void WriteLogLine(TextView line) = 0;

@@ -356,4 +356,62 @@ CommonCopyResult CommonCopy(ExecutorHost& host, const Text& source, const Text& 
   return result;
 }
 
+CommonCopyResult CopyToAbsentTarget(ExecutorHost& host, const Text& source, const Text& targetFolder,
+                                    const Text& fileName) {
+  CommonCopyResult result;
+  const Text target = WithTrailingBackslash(targetFolder) + fileName;
+  if (!host.NativeProgress(target, 0)) {
+    result.aborted = true;
+    return result;
+  }
+  // No overwrite decision: an absent target is copied, and one that is
+  // there by now is not replaced here.
+  const auto isThere = [](uint32_t error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; };
+  bool cancelled = false;
+  SystemStep copy{[&] {
+                    host.BackUpProgress();
+                    if (!host.NativeProgress(target, 0)) {
+                      cancelled = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    const uint32_t linkError = CopyWithLink(host, source, target, true);
+                    if (linkError == 0) return StepAttempt::Success();
+                    if (linkError == ERROR_REQUEST_ABORTED) {
+                      cancelled = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    if (isThere(linkError)) {
+                      result.appeared = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    host.RestoreProgressBackup();
+                    if (!host.NativeProgress(target, FileSizeOf(source))) {
+                      cancelled = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    if (CopyFileW(Wide(source), Wide(target), TRUE)) {
+                      SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
+                      return StepAttempt::Success();
+                    }
+                    const DWORD error = GetLastError();
+                    if (isThere(error)) {
+                      result.appeared = true;
+                      return StepAttempt::Failure(0);
+                    }
+                    return StepAttempt::Failure(error);
+                  },
+                  target,
+                  // A file there that this copy did not make is not the copy's result.
+                  [&] { return !cancelled && !result.appeared && IsRegularFile(target); }};
+  const StepOutcome outcome = RunSystemStep(host, copy);
+  if (cancelled || outcome == StepOutcome::Aborted) {
+    result.aborted = true;
+    return result;
+  }
+  result.installed = outcome == StepOutcome::Done;
+  result.copyName = target;
+  if (result.installed) host.WriteLogLine(u"        < " + target + u" >");
+  return result;
+}
+
 }  // namespace quorvex

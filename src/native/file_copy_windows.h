@@ -87,6 +87,7 @@ struct CommonCopyResult {
   bool existed = false;      // a file was at the target before
   bool movedAside = false;   // that file was in use and moved aside
   Text copyName;             // where the new file was written (the target, or its replacement at restart)
+  bool appeared = false;     // CopyToAbsentTarget: the target was there after all; nothing was done to it
 };
 
 struct CommonCopyOptions {
@@ -99,5 +100,16 @@ struct CommonCopyOptions {
 // plain copy as fallback, the success line.
 CommonCopyResult CommonCopy(ExecutorHost& host, const Text& source, const Text& targetFolder, const Text& fileName,
                             const CommonCopyOptions& options);
+
+// The common copy of a payload file onto a target that did not exist when
+// its "Delete File" element was logged (the caller logs it, in a batch with
+// others, before this call): progress, CopyWithLink and the plain copy as
+// fallback, both of which never replace a file (an absent target needs no
+// overwrite decision: it is always copied). A target
+// that exists by now is left untouched and reported as appeared: the
+// element logged for it must be withdrawn before anything is done to it.
+// The target's folder exists.
+CommonCopyResult CopyToAbsentTarget(ExecutorHost& host, const Text& source, const Text& targetFolder,
+                                    const Text& fileName);
 
 }  // namespace quorvex

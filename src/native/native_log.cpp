@@ -79,6 +79,22 @@ bool TNativeLog::LogBeforeChange(const UndoElement& element) {
   return false;
 }
 
+bool TNativeLog::LogBeforeChanges(const std::vector<UndoElement>& elements) {
+  if (LoggingSwitchedOff()) return true;
+  size_t added = 0;
+  while (added < elements.size() && LogUndo(elements[added])) ++added;
+  if (added == elements.size() && Flush()) return true;
+  // None of them may stand for a change: the changes will not be made.
+  pending_.erase(pending_.end() - static_cast<std::ptrdiff_t>(added), pending_.end());
+  liveElements_ -= added;
+  return false;
+}
+
+bool TNativeLog::UnlogLastDurably(size_t count) {
+  for (size_t i = 0; i < count; ++i) UnlogLast();
+  return Flush();
+}
+
 void TNativeLog::UnlogLast() {
   if (LoggingSwitchedOff() || liveElements_ == 0) return;
   --liveElements_;
@@ -220,9 +236,17 @@ NativeLogContents TNativeLog::Read(TextView base) {
 // ---- Replay ---------------------------------------------------------------
 
 int TNativeLog::ProcessNativeLog(ReplayScope scope, UndoReplayHost& host) {
-  Flush();  // what cannot be written stands for changes that were never made
+  // What cannot be written stands for changes that were never made; a
+  // withdrawal that cannot be written still voids its element on the disk
+  // for this replay.
+  const bool flushed = Flush();
   const Text base = NativeLogBase();
-  const NativeLogContents contents = Read(base);
+  NativeLogContents contents = Read(base);
+  if (!flushed) {
+    for (const LogEntry& entry : pending_) {
+      if (std::holds_alternative<WithdrawMarker>(entry)) contents.entries.push_back(entry);
+    }
+  }
   const ReplaySelection selection = SelectForReplay(contents, scope, runId_);
   const bool uninstall = scope == ReplayScope::Everything;
   const int result = ReplayUndoElements(selection, uninstall, host);

@@ -15,7 +15,10 @@
 //   make the change
 //   the change failed for good (ignored)? -> log.UnlogLast()
 // or, for many elements that precede one change, LogUndo for each, then
-// Flush before the change.
+// Flush before the change; or, for the elements of several changes that
+// each only remove what the run itself creates (new files), all of them
+// at once through LogBeforeChanges, then the changes, with
+// UnlogLastDurably for the last ones whose changes were not made after all.
 //
 // One object lives for the whole process (owned by the start-up sequence and
 // provided in the engine's services); the native thread writes it while it
@@ -74,10 +77,18 @@ class TNativeLog final : public NativeLogControl {
   // LogUndo and Flush as one step: true once element is on the disk, so the
   // change it undoes may be made. On false nothing of element remains.
   bool LogBeforeChange(const UndoElement& element);
+  // The same for several elements, written in one batch ahead of the
+  // changes they undo: true once all of them are on the disk. On false none
+  // of them is logged (see Flush for what a failed write leaves).
+  bool LogBeforeChanges(const std::vector<UndoElement>& elements);
   // UnlogLast: the last element logged in this run stands for no change (its
   // step failed and was ignored). An element still in memory is dropped;
   // one already on the disk is withdrawn by a marker.
   void UnlogLast();
+  // UnlogLast for the last count elements, on the disk before it returns:
+  // false when the withdrawals could not be written (they stay pending, and
+  // a replay of this process honours them all the same).
+  bool UnlogLastDurably(size_t count);
 
   // ---- Runs ----
 
@@ -98,7 +109,8 @@ class TNativeLog final : public NativeLogControl {
 
   // ---- Replay (the native thread) ----
 
-  // ProcessNativeLog: flushes, reads the log at NativeLogBase() and replays
+  // ProcessNativeLog: flushes, reads the log at NativeLogBase() (with the
+  // withdrawals that could not be written) and replays
   // the elements of scope backwards through host. 1 on completion, 0 when
   // stopped. After a completed rollback (CurrentRun or InterruptedRuns) the
   // runs are marked rolled back, so no later replay takes them back again,

@@ -262,6 +262,15 @@ bool TNativeThread::LogUndo(UndoAction action) {
 
 void TNativeThread::UnlogLast() { log_.UnlogLast(); }
 
+bool TNativeThread::LogUndoBatch(const std::vector<UndoAction>& actions) {
+  std::vector<UndoElement> elements;
+  elements.reserve(actions.size());
+  for (const UndoAction& action : actions) elements.push_back(MakeUndoElement(action, Bitness()));
+  return log_.LogBeforeChanges(elements);
+}
+
+bool TNativeThread::UnlogLastDurably(size_t count) { return log_.UnlogLastDurably(count); }
+
 void TNativeThread::WriteLogLine(TextView line) { ExecutionLog().WriteLogLine(line); }
 
 // ---- Replay -------------------------------------------------------------

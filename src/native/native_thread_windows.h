@@ -101,6 +101,8 @@ class TNativeThread final : public WorkerThread, private ExecutorHost, private U
   OverwriteAnswer NativeOverwriteProcessor(TextView source, TextView target) override;
   bool LogUndo(UndoAction action) override;
   void UnlogLast() override;
+  bool LogUndoBatch(const std::vector<UndoAction>& actions) override;
+  bool UnlogLastDurably(size_t count) override;
   void WriteLogLine(TextView line) override;
   bool ExecuteNested(TextView command, const std::vector<Text>& fields) override;
   void SetRebootNeeded() override { state_.rebootNeeded = true; }

@@ -6,8 +6,13 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/variables.h"
 #include "executor_machine_support.h"
+#include "native/native_log.h"
+#include "native/native_log_files_windows.h"
 #include "native/payload_files.h"
 #include "tests/commands/pending_renames_guard.h"
 #include "tests/support/machine_snapshot.h"
@@ -89,6 +94,177 @@ TEST_F(InstallFilesTest, CopiesTheGroupAndRollbackLeavesTheMachineAsItWas) {
 
   EXPECT_EQ(host_.UndoAll(), std::vector<UndoOutcome>(3, UndoOutcome::Done));
   EXPECT_TRUE(test_support::SameMachineState(before, TargetSnapshot()));
+}
+
+// A host that runs something just before the copy of one file begins (its
+// first progress report names the file).
+class HookedHost final : public MachineHost {
+ public:
+  HookedHost(Text file, std::function<void()> hook) : file_(std::move(file)), hook_(std::move(hook)) {}
+  bool NativeProgress(TextView text, uint64_t units) override {
+    if (hook_ && text == file_) std::exchange(hook_, nullptr)();
+    return MachineHost::NativeProgress(text, units);
+  }
+
+ private:
+  Text file_;
+  std::function<void()> hook_;
+};
+
+// The files of a new target are logged in one batch before they are
+// copied. A file of the batch that is not installed after all has its
+// element withdrawn, and a target that appeared in the meantime (another
+// program wrote it) is kept aside like any existing file, never covered by
+// the batch's "Delete File": rollback leaves it as it was.
+TEST_F(InstallFilesTest, AFileOfTheBatchThatIsNotCopiedLeavesNoElementBehind) {
+  struct Case {
+    const char* what;
+    std::function<void(HookedHost&)> arrange;
+    bool userFileAppears;
+  };
+  const std::vector<Case> cases{
+      {"the target appears", [](HookedHost&) {}, true},
+      {"the copy fails and the failure is ignored",
+       [&](HookedHost& host) {
+         DeleteFileW(Wide(source_.PathText() + u"a.txt"));
+         host.ScriptErrors({{ErrorAnswer::Continue, nullptr}});
+       },
+       false},
+  };
+  const Text folder = target_.PathText() + u"app";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    WriteFileBytes(source_.PathText() + u"a.txt", "new a");
+    HookedHost host(Target(u"a.txt"), [&] {
+      if (test.userFileAppears) WriteFileBytes(Target(u"a.txt"), "the user's a");
+    });
+    host.SetSourceFolder(source_.PathText());
+    host.Engine().services.Provide<PayloadFileTable>(&table_);
+    test.arrange(host);
+
+    ASSERT_TRUE(host.Run(u"Install Files", InstallBlock(folder, {})));
+    EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), std::string(100000, 'b'));
+    std::vector<UndoAction> expected{DeleteFolder{{folder}}, DeleteFile{Target(u"b.dat")}};
+    if (test.userFileAppears) {
+      EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "new a");
+      ASSERT_EQ(host.undo.size(), 3u);
+      const RestoreFile* restore = std::get_if<RestoreFile>(&host.undo[1].action);
+      ASSERT_NE(restore, nullptr);
+      EXPECT_EQ(restore->target, Target(u"a.txt"));
+      expected.insert(expected.begin() + 1, *restore);
+    } else {
+      EXPECT_FALSE(Exists(Target(u"a.txt")));
+    }
+    std::vector<UndoAction> logged;
+    for (const UndoElement& element : host.undo) logged.push_back(element.action);
+    EXPECT_EQ(logged, expected);
+
+    host.UndoAll();
+    EXPECT_FALSE(Exists(Target(u"b.dat")));
+    if (test.userFileAppears) {
+      EXPECT_EQ(ReadFileBytes(Target(u"a.txt")), "the user's a");
+      DeleteFileW(Wide(Target(u"a.txt")));
+      RemoveDirectoryW(Wide(folder));
+    }
+    EXPECT_FALSE(Exists(folder));
+  }
+}
+
+// A host whose undo elements go to the engine's undo log on the disk, and
+// which replays that log on the machine.
+class LoggingHost final : public MachineHost, public UndoReplayHost {
+ public:
+  explicit LoggingHost(TNativeLog& log) : log_(log) {}
+  bool LogUndo(UndoAction action) override { return log_.LogBeforeChange(MakeUndoElement(std::move(action), Bitness())); }
+  void UnlogLast() override { log_.UnlogLast(); }
+  bool LogUndoBatch(const std::vector<UndoAction>& actions) override {
+    std::vector<UndoElement> elements;
+    for (const UndoAction& action : actions) elements.push_back(MakeUndoElement(action, Bitness()));
+    return log_.LogBeforeChanges(elements);
+  }
+  bool UnlogLastDurably(size_t count) override { return log_.UnlogLastDurably(count); }
+  bool NativeProgress(TextView text, uint64_t units) override { return MachineHost::NativeProgress(text, units); }
+  void WriteLogLine(TextView line) override { MachineHost::WriteLogLine(line); }
+  void BeginReplay(uint64_t) override {}
+  void EndReplay() override {}
+  UndoStepResult Undo(const UndoElement& element, bool runCompleted) override {
+    return UndoOnMachine(*this, element, runCompleted);
+  }
+
+ private:
+  TNativeLog& log_;
+};
+
+// A large group: the target folder is listed once instead of asking about
+// each file. Files that are there are kept aside and come back on
+// rollback; the others are logged in batches.
+TEST_F(InstallFilesTest, ALargeGroupKeepsWhatWasThereAndRollsBackWhole) {
+  std::vector<Text> entries{u"BIG", u"NEWHEADER"};
+  for (int i = 0; i < 40; ++i) {
+    const Text name = u"f" + IntToText(i) + u".txt";
+    WriteFileBytes(source_.PathText() + name, "new " + TextToUtf8(name));
+    entries.insert(entries.end(), {name, u""});
+  }
+  TestFileTable table(entries);
+  const Text folder = target_.PathText() + u"app";
+  CreateDirectoryW(Wide(folder), nullptr);
+  WriteFileBytes(Target(u"f7.txt"), "the user's 7");
+  WriteFileBytes(Target(u"f30.txt"), "the user's 30");
+  const test_support::MachineSnapshot before = TargetSnapshot();
+
+  MachineHost host;
+  host.SetSourceFolder(source_.PathText());
+  host.Engine().services.Provide<PayloadFileTable>(&table);
+  std::vector<Text> block = InstallBlock(folder, {});
+  block[0] = u"BIG";
+  ASSERT_TRUE(host.Run(u"Install Files", block));
+  EXPECT_EQ(ReadFileBytes(Target(u"f7.txt")), "new f7.txt");
+  EXPECT_EQ(ReadFileBytes(Target(u"f39.txt")), "new f39.txt");
+  std::vector<Text> restored, deleted;
+  for (const UndoElement& element : host.undo) {
+    if (const auto* restore = std::get_if<RestoreFile>(&element.action)) restored.push_back(LowerText(restore->target));
+    if (const auto* file = std::get_if<DeleteFile>(&element.action)) deleted.push_back(file->path);
+  }
+  EXPECT_EQ(restored, (std::vector<Text>{LowerText(Target(u"f7.txt")), LowerText(Target(u"f30.txt"))}));
+  EXPECT_EQ(deleted.size(), 38u);
+
+  host.UndoAll();
+  EXPECT_TRUE(test_support::SameMachineState(before, TargetSnapshot()));
+  EXPECT_EQ(ReadFileBytes(Target(u"f7.txt")), "the user's 7");
+}
+
+// An engine killed at any point of a batch (its run left open in the log,
+// the elements of the files not copied yet already there) is taken back by
+// the next run: the files copied and the folder go, nothing else changes.
+TEST_F(InstallFilesTest, ARunKilledInTheMiddleOfABatchIsTakenBackByTheNextRun) {
+  SetVariable(u"NATIVE_LOGGING", u"", u"Test");
+  test_support::TemporaryFolder logs{L"QuorvexInstallLogs"};
+  WindowsNativeLogFiles files;
+  const auto base = [&] { return logs.PathText() + u"cache\\{PRODUCT}"; };
+  const test_support::MachineSnapshot before = TargetSnapshot();
+  int killedBetweenTheFiles = 0;
+  for (size_t killedAt = 1;; ++killedAt) {
+    SCOPED_TRACE(::testing::Message() << "killed at progress report " << killedAt);
+    bool completed = false;
+    {
+      TNativeLog killed(files, base, u"{KILLED-" + IntToText(static_cast<int64_t>(killedAt)) + u"}");
+      LoggingHost host(killed);
+      host.SetSourceFolder(source_.PathText());
+      host.Engine().services.Provide<PayloadFileTable>(&table_);
+      host.StopAtProgressCall(killedAt);
+      completed = host.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {}));
+      killed.CloseFiles();
+    }  // the process ends here: no rollback, no end of its run
+    if (Exists(Target(u"a.txt")) && !Exists(Target(u"b.dat"))) ++killedBetweenTheFiles;
+    TNativeLog next(files, base, u"{NEXT}");
+    LoggingHost replay(next);
+    EXPECT_EQ(next.ProcessNativeLog(ReplayScope::InterruptedRuns, replay), 1);
+    next.CloseFiles();
+    EXPECT_TRUE(next.FindInterruptedRuns().empty());
+    if (completed) break;  // taken back all the same, as a run killed after its last step
+    EXPECT_TRUE(test_support::SameMachineState(before, TargetSnapshot()));
+  }
+  EXPECT_GT(killedBetweenTheFiles, 0) << "no kill came after one file of the batch and before the other";
 }
 
 TEST_F(InstallFilesTest, AReplacedFileComesBackByteForByteOnRollbackAndGoesOnUninstall) {
@@ -282,11 +458,12 @@ TEST_F(InstallFilesTest, CancelAndAbortEndTheActionAndLeaveTheOldFile) {
     host.UndoAll();
   }
   {
-    // The user cancels at the overwrite question.
+    // The user cancels at the overwrite question (only b.dat, which is
+    // there, is asked about).
     MachineHost host;
     host.SetSourceFolder(source_.PathText());
     host.Engine().services.Provide<PayloadFileTable>(&table_);
-    host.ScriptOverwrites({OverwriteAnswer::Copy, OverwriteAnswer::Abort});
+    host.ScriptOverwrites({OverwriteAnswer::Abort});
     EXPECT_FALSE(host.Run(u"Install Files", InstallBlock(target_.PathText() + u"app", {})));
     EXPECT_EQ(ReadFileBytes(Target(u"b.dat")), "old b");
     EXPECT_FALSE(host.Logged(u"        </Install Files>"));

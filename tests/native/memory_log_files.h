@@ -24,6 +24,8 @@ class MemoryLogFiles final : public NativeLogFiles {
   // writing keepBytes of its bytes; 0: none fails.
   int failAppendNumber = 0;
   size_t keepBytes = 0;
+  // Every append fails and writes nothing (a full disk).
+  bool full = false;
   int appends = 0;
 
   bool FolderExists(TextView folder) override { return folders.count(Text(folder)) > 0; }
@@ -51,7 +53,7 @@ class MemoryLogFiles final : public NativeLogFiles {
   }
 
   bool AppendDurably(TextView path, std::string_view bytes) override {
-    if (!InExistingFolder(path)) return false;
+    if (!InExistingFolder(path) || full) return false;
     ++appends;
     journal.push_back("append " + TextToUtf8(path) + " " + std::to_string(bytes.size()));
     if (failAppendNumber > 0 && --failAppendNumber == 0) {

@@ -109,6 +109,60 @@ TEST_F(NativeLogTest, AFailedWriteLeavesNoElementBehind) {
   }
 }
 
+// Elements that precede several changes go to the disk in one write: all
+// of them before any change is made, or (the write failing part-way) none
+// of them, so that no change is made and the files are aligned again.
+TEST_F(NativeLogTest, ABatchIsWrittenWholeOrNotAtAll) {
+  const std::vector<UndoElement> batch{File(u"C:\\1"), File(u"C:\\2"), File(u"C:\\3")};
+  for (int failing = 0; failing <= 4; ++failing) {
+    for (size_t kept : {size_t{0}, size_t{3}}) {
+      SCOPED_TRACE(::testing::Message() << "append " << failing << " keeps " << kept << " bytes");
+      files = MemoryLogFiles{};
+      files.folders = {u"C:\\", Text(kFolder)};
+      auto log = Process(u"{S}");
+      ASSERT_TRUE(log->LogBeforeChange(File(u"C:\\before")));
+      const int appendsBefore = files.appends;
+      files.failAppendNumber = failing;
+      files.keepBytes = kept;
+      EXPECT_EQ(log->LogBeforeChanges(batch), failing == 0);
+      EXPECT_FALSE(log->HasPendingEntries());
+      if (failing == 0) {
+        EXPECT_EQ(files.appends - appendsBefore, 4) << "one append per file";
+      }
+      ASSERT_TRUE(log->LogBeforeChange(File(u"C:\\after")));
+
+      RecordingReplay replay;
+      EXPECT_EQ(log->ProcessNativeLog(ReplayScope::CurrentRun, replay), 1);
+      const std::vector<Text> written{u"C:\\after", u"C:\\3", u"C:\\2", u"C:\\1", u"C:\\before"};
+      const std::vector<Text> refused{u"C:\\after", u"C:\\before"};
+      EXPECT_EQ(replay.undone, failing == 0 ? written : refused);
+    }
+  }
+}
+
+// The elements of a batch whose changes will not be made are withdrawn, on
+// the disk before the call returns; one that cannot be written still keeps
+// the withdrawn element out of this process's rollback.
+TEST_F(NativeLogTest, WithdrawingTheEndOfABatch) {
+  for (const bool diskFull : {false, true}) {
+    SCOPED_TRACE(diskFull ? "the disk is full" : "written");
+    files = MemoryLogFiles{};
+    files.folders = {u"C:\\", Text(kFolder)};
+    auto log = Process(u"{S}");
+    ASSERT_TRUE(log->LogBeforeChanges({File(u"C:\\made"), File(u"C:\\not made"), File(u"C:\\nor this")}));
+    files.full = diskFull;
+    EXPECT_EQ(log->UnlogLastDurably(2), !diskFull);
+    if (!diskFull) {
+      const std::vector<LogEntry> disk = OnDisk();
+      EXPECT_EQ(std::vector<LogEntry>(disk.end() - 2, disk.end()),
+                (std::vector<LogEntry>(2, WithdrawMarker{u"{S}.1"})));
+    }
+    RecordingReplay replay;
+    EXPECT_EQ(log->ProcessNativeLog(ReplayScope::CurrentRun, replay), 1);
+    EXPECT_EQ(replay.undone, std::vector<Text>{u"C:\\made"});
+  }
+}
+
 TEST_F(NativeLogTest, UnlogLastVoidsTheLastElementWhereverItIs) {
   auto log = Process(u"{S}");
   ASSERT_TRUE(log->LogBeforeChange(File(u"C:\\kept")));

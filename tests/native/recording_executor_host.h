@@ -120,6 +120,15 @@ class RecordingExecutorHost : public ExecutorHost {
     }
     undo.pop_back();
   }
+  bool LogUndoBatch(const std::vector<UndoAction>& actions) override {
+    if (refuseUndoLog_) return false;
+    for (const UndoAction& action : actions) undo.push_back(MakeUndoElement(action, bitness_));
+    return true;
+  }
+  bool UnlogLastDurably(size_t count) override {
+    for (size_t i = 0; i < count; ++i) UnlogLast();
+    return true;
+  }
   void WriteLogLine(TextView line) override { logLines.emplace_back(line); }
   bool ExecuteNested(TextView command, const std::vector<Text>& fields) override {
     nested.emplace_back(Text(command), fields);

@@ -96,6 +96,17 @@ class FaultingHost final : public ExecutorHost {
     return host_.LogUndo(std::move(action));
   }
   void UnlogLast() override { host_.UnlogLast(); }
+  // Each element of a batch is a failure point of its own.
+  bool LogUndoBatch(const std::vector<UndoAction>& actions) override {
+    for (size_t i = 0; i < actions.size(); ++i) {
+      if (plan_.kind == FaultKind::UndoLog && PointReached()) {
+        plan_.injected = true;
+        return false;
+      }
+    }
+    return host_.LogUndoBatch(actions);
+  }
+  bool UnlogLastDurably(size_t count) override { return host_.UnlogLastDurably(count); }
   void WriteLogLine(TextView line) override {
     host_.WriteLogLine(line);
     // A payload file has been copied: the next step after it fails.
