@@ -16,6 +16,7 @@
 #include "wizard/html_rendering.h"
 #include "wizard/page_lists_windows.h"
 #include "wizard/page_pictures_windows.h"
+#include "wizard/page_tree_items_windows.h"
 #include "wizard/page_windows.h"
 #include "wizard/pool_template_windows.h"
 #include "wizard/target_folder.h"
@@ -187,6 +188,8 @@ struct PageBinder {
         if (c.tag == 1) {
           page.componentTree_ = FillTree(Components());
           ShowComponentTree(c, page.componentTree_, page.dpi_);
+        } else {
+          ShowDesignTreeNodes(c);
         }
         break;
       case ControlKind::ComboBox: {

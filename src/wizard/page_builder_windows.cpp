@@ -72,6 +72,13 @@ struct PageBuilder {
       for (size_t i = 0; i < lines.size(); ++i) c.designText += (i ? u"\r\n" : u"") + lines[i];
     }
     c.designItems = StringListProperty(object, u"Items.Strings");
+    if (c.Is(ControlKind::TreeView)) {
+      try {
+        c.designNodes = TreeNodesOf(object, DecodeAnsiCodePage);
+      } catch (const EDialogDefinitionError& error) {
+        Fail(u"the items of its tree view " + c.name + u" cannot be read: " + error.Message());
+      }
+    }
     c.tabOrder = static_cast<int>(IntegerProperty(object, u"TabOrder", -1));
     c.tabStop = BooleanProperty(object, u"TabStop", true);
     c.initiallyEnabled = BooleanProperty(object, u"Enabled", true);

@@ -12,6 +12,7 @@
 
 #include "platform/text.h"
 #include "wizard/form_tree.h"
+#include "wizard/tree_view_items.h"
 
 namespace quorvex {
 
@@ -55,6 +56,7 @@ struct PageControl {
   std::optional<COLORREF> color;     // background
   Text designText;                   // caption or text
   std::vector<Text> designItems;     // items, lines or tabs
+  std::vector<TreeNodeDesign> designNodes;  // tree views: the nodes it was designed with
   int tabOrder = -1;
   bool tabStop = true;
   bool initiallyEnabled = true, initiallyVisible = true;

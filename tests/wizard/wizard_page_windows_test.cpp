@@ -873,6 +873,13 @@ constexpr const char kEveryClass[] = R"(object Everything: TForm
     Width = 120
     Height = 60
     TabOrder = 16
+    Items.NodeData = {
+      02000000330000000000000000000000FFFFFFFFFFFFFFFF0000000002000000
+      0D24005400490054004C00450024002000660069006C00650073002100000001
+      00000001000000FFFFFFFFFFFFFFFF00000000000000000444006F0063007300
+      230000000200000002000000FFFFFFFFFFFFFFFF00000000000000000554006F
+      006F006C007300250000000300000003000000FFFFFFFFFFFFFFFF0000000000
+      00000006450078007400720061007300}
   end
   object HtmlViewer1: THtmlViewer
     Left = 256
@@ -1034,6 +1041,32 @@ TEST_F(WizardPage, EveryControlClassLoadsShowsAndWritesBack) {
   EXPECT_NE(html.find(L"Read me"), std::wstring::npos);
   EXPECT_NE(html.find(L"our site (http://example.com/)"), std::wstring::npos);
   EXPECT_EQ(html.find(L"<h1>"), std::wstring::npos);
+  // The tree shows the nodes it was designed with, their texts expanded.
+  const HWND tree = Window(page, u"TreeView1");
+  const auto nodeText = [tree](HTREEITEM item) {
+    wchar_t buffer[64] = {};
+    TVITEMW read{};
+    read.mask = TVIF_TEXT;
+    read.hItem = item;
+    read.pszText = buffer;
+    read.cchTextMax = 64;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+    return std::wstring(buffer);
+  };
+  const HTREEITEM first = TreeView_GetRoot(tree);
+  EXPECT_EQ(nodeText(first), L"Demo Maker files");
+  EXPECT_EQ(nodeText(TreeView_GetChild(tree, first)), L"Docs");
+  EXPECT_EQ(nodeText(TreeView_GetNextSibling(tree, TreeView_GetChild(tree, first))), L"Tools");
+  EXPECT_EQ(nodeText(TreeView_GetNextSibling(tree, first)), L"Extras");
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
+  // Binding again re-expands the texts in place rather than adding nodes.
+  SetVariable(u"TITLE", u"Other", u"test");
+  registry.BindDialog(u"9");
+  EXPECT_EQ(nodeText(TreeView_GetRoot(tree)), L"Other files");
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
+  SetVariable(u"TITLE", u"Demo Maker", u"test");
+  registry.BindDialog(u"9");
+  TreeView_Expand(tree, TreeView_GetRoot(tree), TVE_EXPAND);
   // Tag-1 shell controls start at the nearest existing part of the target.
   EXPECT_EQ(page.FindControl(u"PTShellList1")->folder, support.PathText() + u"Apps\\Maker\\");
 
@@ -1092,11 +1125,14 @@ TEST_F(WizardPage, BrokenDefinitionsGiveErrorsThatNameTheFault) {
       "object Pic: TForm\n  object Logo: TImage\n    Picture.FileName = 'missing.png'\n  end\nend\n", u"pic", errors);
   const std::string notAPicture = *builder::CompileDialogSource(
       "object Pic: TForm\n  object Logo: TImage\n    Picture.Data = {0A54506E67496D616765 0102030405}\n  end\nend\n", u"pic", errors);
+  const std::string brokenTree = *builder::CompileDialogSource(
+      "object Tree: TForm\n  object Nodes: TTreeView\n    Items.Data = {01000000 1A000000 0000}\n  end\nend\n", u"tree", errors);
   std::string truncated = unknown.substr(0, unknown.size() - 9);
   const Case cases[] = {
       {"unknown", unknown, {u"unknown.dfm", u"Knob", u"TFancyKnob"}},
       {"missing", missingPicture, {u"missing.dfm", u"missing.png", u"Logo"}},
       {"notpicture", notAPicture, {u"notpicture.dfm", u"Logo", u"PNG"}},
+      {"brokentree", brokenTree, {u"brokentree.dfm", u"Nodes", u"tree data is damaged at byte"}},
       {"truncated", truncated, {u"truncated.dfm", u"cannot be read"}},
       {"signature", "TPF1" + unknown.substr(4), {u"signature.dfm", u"cannot be read"}},
   };
