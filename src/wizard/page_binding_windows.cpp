@@ -14,6 +14,7 @@
 #include "wizard/charset_override.h"
 #include "wizard/component_views_windows.h"
 #include "wizard/html_rendering.h"
+#include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
 #include "wizard/page_pictures_windows.h"
 #include "wizard/page_tree_items_windows.h"
@@ -35,24 +36,6 @@ std::optional<Text> BoundValue(const PageControl& control) {
 }
 
 Text CollapseBackslashes(TextView text) { return ReplaceAll(text, u"\\\\", u"\\"); }
-
-// A text file for a viewer: UTF-16 or UTF-8 by their byte-order marks, UTF-8
-// when it is valid UTF-8, else the ANSI code page.
-Text DecodeTextFile(const std::string& bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return Text(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-  }
-  std::string_view body(bytes);
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, body.data(), static_cast<int>(body.size()), nullptr, 0) > 0 ||
-      body.empty()) {
-    return Utf8ToText(body);
-  }
-  const int length = MultiByteToWideChar(CP_ACP, 0, body.data(), static_cast<int>(body.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, body.data(), static_cast<int>(body.size()), wide.data(), length);
-  return FromWide(wide);
-}
 
 void SetRichText(HWND window, const std::string& rtf) {
   SETTEXTEX settings{ST_DEFAULT, CP_ACP};
@@ -260,17 +243,22 @@ struct PageBinder {
         break;
       }
       case ControlKind::HtmlViewer: {
-        std::optional<std::string> html;
-        if (c.tag == 1) {
-          for (const Text& name : {u"index." + language + u".htm", Text(u"index.htm")}) {
-            html = ReadPageFile(page.context_.supportFolder + name);
-            if (html) break;
-          }
-          if (!html) html = "<p>Add an index.htm file to your project to display it here, along with any other additional support/linked files.</p>";
-        } else {
-          html = TextToUtf8(c.designText);
+        if (c.tag != 1) {
+          ShowHtmlDocument(c, c.designText, u"", page.context_.supportFolder);
+          break;
         }
-        SetRichText(c.window, RenderHtmlAsRtf(DecodeTextFile(*html)));
+        std::vector<Text> files;
+        if (!c.htmlRefreshedFrom.empty()) files.push_back(c.htmlRefreshedFrom);
+        files.push_back(page.context_.supportFolder + u"index." + language + u".htm");
+        files.push_back(page.context_.supportFolder + u"index.htm");
+        bool shown = false;
+        for (const Text& file : files) {
+          if ((shown = ShowHtmlFile(c, file))) break;
+        }
+        if (!shown) {
+          ShowHtmlDocument(c, u"<p>Add an index.htm file to your project to display it here, along with any other additional support/linked files.</p>",
+                           u"", page.context_.supportFolder);
+        }
         break;
       }
       case ControlKind::Animate:

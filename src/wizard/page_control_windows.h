@@ -12,6 +12,7 @@
 
 #include "platform/text.h"
 #include "wizard/form_tree.h"
+#include "wizard/html_rendering.h"
 #include "wizard/tree_view_items.h"
 
 namespace quorvex {
@@ -79,6 +80,11 @@ struct PageControl {
   bool stretch = false, center = false;
   Text focusControl;                 // a label's control, for its accessible name
   Text folder;                       // file, folder and shell controls: the folder they list
+  // HTML viewers: the document shown (a file path, or "" for the design
+  // text), the folder its links are relative to, where its links are, and
+  // the page an earlier meta refresh left (reopened by a Tag 1 viewer).
+  Text htmlDocument, htmlFolder, htmlRefreshedFrom, htmlRefreshTarget;
+  std::vector<HtmlLinkSpan> htmlLinks;
 
   HWND window = nullptr;             // what is moved and shown: the control, or its container
   HWND inner = nullptr;              // the native control inside a container (group box frame, tab strip)

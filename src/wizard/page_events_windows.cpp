@@ -12,6 +12,7 @@
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
 #include "platform/wide_text.h"
+#include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
 #include "wizard/page_windows.h"
 #include "wizard/pool_template_windows.h"
@@ -134,6 +135,10 @@ void TPoolTemplate::OnCommand(PageControl& c, UINT code) {
 }
 
 void TPoolTemplate::OnNotify(PageControl& c, const NMHDR& header) {
+  if (c.Is(ControlKind::HtmlViewer) && header.code == EN_LINK) {
+    if (!eventsSuppressed_) FollowHtmlLink(c, reinterpret_cast<const ENLINK&>(header));
+    return;
+  }
   if (c.Is(ControlKind::PageControl) && header.code == TCN_SELCHANGE) {
     ShowSelectedSheet(*this, c);
     return;

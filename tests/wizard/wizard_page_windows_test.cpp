@@ -1191,3 +1191,76 @@ TEST(WizardSilentRun, RegistersDialogsWithoutAnyWindow) {
 
 }  // namespace
 }  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+// Waits, processing the page's messages, until done says so or the bound
+// passes; whether it was done.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
+  while (std::chrono::steady_clock::now() < end) {
+    PumpMessages();
+    if (done()) return true;
+  }
+  return done();
+}
+
+// A left click on a character of a rich edit, as the mouse gives it.
+void ClickCharacter(HWND edit, long character) {
+  POINTL at{};
+  SendMessageW(edit, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), character);
+  const LPARAM point = MAKELPARAM(at.x + 2, at.y + 4);
+  SendMessageW(edit, WM_MOUSEMOVE, 0, point);
+  SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  SendMessageW(edit, WM_LBUTTONUP, 0, point);
+}
+
+constexpr char kHtmlPage[] = R"(object HtmlPage: TForm
+  Caption = 'Links'
+  ClientWidth = 360
+  ClientHeight = 200
+  PixelsPerInch = 96
+  object HtmlViewer1: THtmlViewer
+    Left = 8
+    Top = 8
+    Width = 340
+    Height = 180
+    Tag = 1
+  end
+end
+)";
+
+TEST_F(WizardPage, HtmlLinksOpenTheirPageAndAMetaRefreshMovesOnAndIsReopened) {
+  WriteBytes(support / L"index.htm", "<html><body><h1>Start</h1><p>Go to <a href=\"docs/step%202.htm\">the next step</a>.</p></body></html>");
+  CreateDirectoryW((support / L"docs").c_str(), nullptr);
+  WriteBytes(support / L"docs\\step 2.htm",
+             "<html><head><meta http-equiv=\"refresh\" content=\"0; url=last.htm\"></head><body>Second page</body></html>");
+  WriteBytes(support / L"docs\\last.htm", "<html><head><title>Last step</title></head><body>Third page</body></html>");
+  const Text path = CompileInto(support, "links", kHtmlPage);
+  ASSERT_NE(registry.RegisterDialog(u"3", path), -1) << TextToUtf8(registry.LastError());
+  TPoolTemplate& page = *registry.GetDialog(u"3", false);
+  registry.BindDialog(u"3");
+  page.Show();
+  PumpMessages();
+  const HWND viewer = Window(page, u"HtmlViewer1");
+  const std::wstring start = WindowText(viewer);
+  const size_t link = start.find(L"the next step");
+  ASSERT_NE(link, std::wstring::npos) << start.c_str();
+  // A click beside the link leaves the page; one on it follows the link,
+  // and the refresh of the page it opens moves on to the last one.
+  ClickCharacter(viewer, 1);
+  PumpMessages();
+  EXPECT_EQ(WindowText(viewer), start);
+  ClickCharacter(viewer, static_cast<long>(link) + 3);
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(viewer).find(L"Third page") != std::wstring::npos; }))
+      << WindowText(viewer).c_str();
+  EXPECT_EQ(WindowText(page.Handle()), L"Last step");
+  // Shown again, the viewer reopens the page the refresh left.
+  registry.BindDialog(u"3");
+  const std::wstring reopened = WindowText(viewer);
+  EXPECT_NE(reopened.find(L"Second page"), std::wstring::npos) << reopened.c_str();
+}
+
+}  // namespace
+}  // namespace quorvex::testing
