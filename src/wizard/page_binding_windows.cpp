@@ -16,6 +16,7 @@
 #include "wizard/html_rendering.h"
 #include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
+#include "wizard/page_mask_edit_windows.h"
 #include "wizard/page_pictures_windows.h"
 #include "wizard/page_tree_items_windows.h"
 #include "wizard/page_windows.h"
@@ -130,6 +131,13 @@ struct PageBinder {
           text = c.Is(ControlKind::Edit) ? ExpandPath(kDefaults[c.tag - 1]) : ExpandVariables(kDefaults[c.tag - 1]);
         }
         if (c.maxLength > 0) SendMessageW(c.window, EM_LIMITTEXT, static_cast<WPARAM>(c.maxLength), 0);
+        if (!c.editMask.empty()) {
+          const EditMask mask = ParseEditMask(c.editMask);
+          text = MaskedText(mask, text);
+          SendMessageW(c.window, EM_LIMITTEXT, mask.positions.size(), 0);
+          // MaskEdit1KeyUp: past the last position of the mask, the focus moves on.
+          AttachEditMask(c, [&page = page, &c] { FocusNextInTabOrder(page.controls_, c); });
+        }
         SetWindowTextW(c.window, Wide(text));
         break;
       }

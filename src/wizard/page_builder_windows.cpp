@@ -92,6 +92,7 @@ struct PageBuilder {
     const Text alignment = IdentifierProperty(object, u"Alignment");
     c.alignment = EqualsIgnoreCase(alignment, u"taRightJustify") ? 1 : EqualsIgnoreCase(alignment, u"taCenter") ? 2 : 0;
     c.maxLength = IntegerProperty(object, u"MaxLength", 0);
+    if (c.Is(ControlKind::MaskEdit)) c.editMask = StringProperty(object, u"EditMask");
     c.minimum = static_cast<int>(IntegerProperty(object, u"Min", IntegerProperty(object, u"MinValue", 0)));
     c.maximum = static_cast<int>(IntegerProperty(object, u"Max", IntegerProperty(object, u"MaxValue", c.Is(ControlKind::TrackBar) ? 10 : 100)));
     c.position = static_cast<int>(IntegerProperty(object, u"Position", IntegerProperty(object, u"Progress", 0)));

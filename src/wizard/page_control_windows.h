@@ -67,6 +67,7 @@ struct PageControl {
   bool wordWrap = true;
   int alignment = 0;                 // 0 left, 1 right, 2 centre
   int64_t maxLength = 0;
+  Text editMask;                     // mask edits: the input mask ("" = free text)
   int minimum = 0, maximum = 100, position = 0;
   Text shapeName;                    // shapes: stRectangle, stEllipse, ...; bevels: bsBox, bsTopLine, ...
   Text align;                        // alClient, alTop, alBottom, alLeft, alRight or ""

@@ -1264,3 +1264,87 @@ TEST_F(WizardPage, HtmlLinksOpenTheirPageAndAMetaRefreshMovesOnAndIsReopened) {
 
 }  // namespace
 }  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+constexpr char kMaskPage[] = R"(object MaskPage: TForm
+  Caption = 'Masks'
+  ClientWidth = 300
+  ClientHeight = 120
+  PixelsPerInch = 96
+  object DateEdit: TMaskEdit
+    Left = 8
+    Top = 8
+    Width = 120
+    Height = 21
+    Hint = 'START_DATE'
+    EditMask = '!99/99/0000;1;_'
+    TabOrder = 0
+  end
+  object CodeEdit: TMaskEdit
+    Left = 8
+    Top = 40
+    Width = 120
+    Height = 21
+    Hint = 'CODE'
+    EditMask = '>LLL-000;0;_'
+    TabOrder = 1
+  end
+  object After: TEdit
+    Left = 8
+    Top = 72
+    Width = 120
+    Height = 21
+    TabOrder = 2
+  end
+end
+)";
+
+void TypeKeys(HWND edit, std::wstring_view keys) {
+  for (const wchar_t key : keys) {
+    SendMessageW(edit, WM_CHAR, key, 0);
+    SendMessageW(edit, WM_KEYUP, 'A', 0);
+  }
+}
+
+TEST_F(WizardPage, MaskEditsKeepTheirShapeWriteTheirLiteralsAndMoveOnWhenFull) {
+  SetVariable(u"START_DATE", u"12052024", u"test");
+  SetVariable(u"CODE", u"", u"test");
+  const Text path = CompileInto(support, "masks", kMaskPage);
+  ASSERT_NE(registry.RegisterDialog(u"4", path), -1) << TextToUtf8(registry.LastError());
+  TPoolTemplate& page = *registry.GetDialog(u"4", false);
+  registry.BindDialog(u"4");
+  page.Show();
+  PumpMessages();
+  const HWND date = Window(page, u"DateEdit"), code = Window(page, u"CodeEdit");
+  EXPECT_EQ(WindowText(date), L"12/05/2024");
+  EXPECT_EQ(WindowText(code), L"___-___");
+
+  SetFocus(code);
+  SendMessageW(code, EM_SETSEL, 0, 0);
+  TypeKeys(code, L"ab1c2");  // the digit where a letter belongs is refused
+  EXPECT_EQ(WindowText(code), L"ABC-2__");
+  EXPECT_EQ(Variable(u"CODE"), u"ABC-2");
+  EXPECT_EQ(GetFocus(), code);
+  SendMessageW(code, WM_CHAR, VK_BACK, 0);
+  EXPECT_EQ(Variable(u"CODE"), u"ABC-");
+  TypeKeys(code, L"789");
+  EXPECT_EQ(Variable(u"CODE"), u"ABC-789");
+  EXPECT_EQ(GetFocus(), Window(page, u"After"));
+
+  // A selection typed over is blanked first; delete blanks without moving the rest.
+  SendMessageW(date, EM_SETSEL, 3, 5);
+  TypeKeys(date, L"7");
+  EXPECT_EQ(WindowText(date), L"12/7_/2024");
+  EXPECT_EQ(Variable(u"START_DATE"), u"12/7 /2024");
+  SendMessageW(date, EM_SETSEL, 0, 0);
+  SendMessageW(date, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(WindowText(date), L"_2/7_/2024");
+  RedrawWindow(page.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessages();
+  EXPECT_TRUE(SaveScreenshot(page.Handle(), ScreenshotFolder() + L"\\mask-edits-96.bmp"));
+}
+
+}  // namespace
+}  // namespace quorvex::testing
