@@ -17,6 +17,7 @@
 #include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
 #include "wizard/page_mask_edit_windows.h"
+#include "wizard/page_memo_scroll_windows.h"
 #include "wizard/page_pictures_windows.h"
 #include "wizard/page_tree_items_windows.h"
 #include "wizard/page_windows.h"
@@ -154,6 +155,8 @@ struct PageBinder {
                                   : ReplaceAll(ExpandVariables(c.designText), kNewlineMarker, u"\r\n");
           SetWindowTextW(c.window, Wide(text));
         }
+        // The bars are fitted before the end-of-text watch looks for a vertical one.
+        if (c.Is(ControlKind::Memo)) FitMemoScrollBars(c);
         if (c.readOnly) {
           PageControl*& watched = c.Is(ControlKind::Memo) ? page.watchedMemo_ : page.watchedRichEdit_;
           if (watched == nullptr || watched == &c) {

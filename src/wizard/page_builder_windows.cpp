@@ -93,6 +93,9 @@ struct PageBuilder {
     c.alignment = EqualsIgnoreCase(alignment, u"taRightJustify") ? 1 : EqualsIgnoreCase(alignment, u"taCenter") ? 2 : 0;
     c.maxLength = IntegerProperty(object, u"MaxLength", 0);
     if (c.Is(ControlKind::MaskEdit)) c.editMask = StringProperty(object, u"EditMask");
+    const Text scrollBars = IdentifierProperty(object, u"ScrollBars");
+    c.horizontalBar = EqualsIgnoreCase(scrollBars, u"ssHorizontal") || EqualsIgnoreCase(scrollBars, u"ssBoth");
+    c.verticalBar = EqualsIgnoreCase(scrollBars, u"ssVertical") || EqualsIgnoreCase(scrollBars, u"ssBoth");
     c.minimum = static_cast<int>(IntegerProperty(object, u"Min", IntegerProperty(object, u"MinValue", 0)));
     c.maximum = static_cast<int>(IntegerProperty(object, u"Max", IntegerProperty(object, u"MaxValue", c.Is(ControlKind::TrackBar) ? 10 : 100)));
     c.position = static_cast<int>(IntegerProperty(object, u"Position", IntegerProperty(object, u"Progress", 0)));

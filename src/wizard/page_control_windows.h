@@ -65,6 +65,7 @@ struct PageControl {
   bool dropDownList = false;
   bool isDefault = false, isCancel = false;
   bool wordWrap = true;
+  bool horizontalBar = false, verticalBar = false;  // memos: the scroll bars of the design
   int alignment = 0;                 // 0 left, 1 right, 2 centre
   int64_t maxLength = 0;
   Text editMask;                     // mask edits: the input mask ("" = free text)
