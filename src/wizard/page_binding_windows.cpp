@@ -14,6 +14,7 @@
 #include "wizard/charset_override.h"
 #include "wizard/component_views_windows.h"
 #include "wizard/html_rendering.h"
+#include "wizard/page_captions_windows.h"
 #include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
 #include "wizard/page_mask_edit_windows.h"
@@ -357,6 +358,24 @@ void TPoolTemplate::Bind() {
       if (control->tag != 1) WriteBound(*control, CheckedListItems(*control), u"CheckListBox1ClickCheck");
       ApplyRules();
     }
+  }
+}
+
+void RefreshPageCaptions(TPoolTemplate& page) {
+  PageBinder binder{page, VariableExists(u"LANGUAGE") ? GetVariable(u"LANGUAGE") : Text(), {}, {}};
+  for (const auto& control : page.Controls()) {
+    PageControl& c = *control;
+    const bool refreshed = c.Is(ControlKind::Label) || c.Is(ControlKind::Panel) || c.Is(ControlKind::TabSheet) ||
+                           ((c.Is(ControlKind::StaticText) || c.Is(ControlKind::GlowLabel)) && c.tag != 1) ||
+                           (c.Is(ControlKind::Button) && !EqualsIgnoreCase(c.className, u"TSpeedButton"));
+    if (!refreshed || !c.type->takesCaption || EqualsIgnoreCase(c.name, u"cmpFormDesigner")) continue;
+    const Text text = ExpandVariables(binder.TemplateText(c, c.designText));
+    const int length = GetWindowTextLengthW(c.ValueWindow());
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    shown.resize(static_cast<size_t>(std::max(0, GetWindowTextW(c.ValueWindow(), shown.data(), length + 1))));
+    if (FromWide(shown) == text) continue;
+    SetWindowTextW(c.ValueWindow(), Wide(text));
+    if (c.Is(ControlKind::TabSheet) && c.parent && c.parent->Is(ControlKind::PageControl)) binder.RenameTab(c, text);
   }
 }
 

@@ -323,6 +323,11 @@ TEST_F(WizardRun, TheProgressPageShowsTheWorkersValues) {
   pages.UpdateProgressDisplay(u"Going on", false, 0, 100, 30);
   EXPECT_EQ(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE, 0);
   EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 30);
+  // Each refresh expands the page's labels and buttons again from their design.
+  SetVariable(u"TITLE", u"Other Maker", u"test");
+  pages.UpdateProgressDisplay(u"Going on", false, 0, 100, 30);
+  EXPECT_NE(ChildWithText(page, L"Please wait while Setup installs Other Maker on your computer. This may take a few minutes."), nullptr);
+  EXPECT_NE(ChildWithText(page, L"Going on"), nullptr);
   PumpFor(300ms);  // painted before the screenshot
   test_support::SaveScreenshot(page, test_support::ScreenshotFolder(L"wizard-run") + L"\\4-progress.bmp");
 
