@@ -353,3 +353,91 @@ TEST_F(WizardRun, TheProgressPageShowsTheWorkersValues) {
 
 }  // namespace
 }  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+// What the person saw of one page change: the new page while it was still
+// coming in, and where it ended up.
+struct SlideSeen {
+  bool overlaySeen = false;
+  bool activatedEarly = false;
+  RECT frame{};
+  bool foreground = false;
+};
+
+HWND VisibleOverlay() {
+  for (HWND window : test_support::TopLevelWindowsOf(GetCurrentProcessId())) {
+    wchar_t type[64] = {};
+    GetClassNameW(window, type, 64);
+    if (std::wstring_view(type) == L"QuorvexSlideOverlay" && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+// Watches a page change until the page showing heading is fully there.
+SlideSeen WatchSlideTo(std::wstring_view heading, const std::wstring& shot) {
+  SlideSeen seen;
+  const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND overlay = VisibleOverlay()) {
+      if (!seen.overlaySeen) test_support::SaveScreenshot(overlay, shot);
+      seen.overlaySeen = true;
+    }
+    for (HWND window : test_support::TopLevelWindowsOf(GetCurrentProcessId())) {
+      if (!IsWindowVisible(window) || ChildWithText(window, heading) == nullptr) continue;
+      if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
+        if (GetForegroundWindow() == window) seen.activatedEarly = true;
+        continue;
+      }
+      std::this_thread::sleep_for(200ms);
+      GetWindowRect(window, &seen.frame);
+      seen.foreground = GetForegroundWindow() == window;
+      return seen;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return seen;
+}
+
+TEST_F(WizardRun, SlidingPagesKeepTheirPlaceAndComeInWithoutActivation) {
+  const std::wstring shots = test_support::ScreenshotFolder(L"wizard-run");
+  RECT welcomeFrame{};
+  SlideSeen forward, back;
+  bool overlayLeft = true;
+  Person person([&] {
+    HWND welcome = WaitForPage(L"Welcome to the Demo Maker Setup Wizard");
+    if (welcome == nullptr) return;
+    SetWindowPos(welcome, nullptr, 50, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(welcome, &welcomeFrame);
+    test_support::PressButton(welcome, L"Next >");
+    forward = WatchSlideTo(L"Destination Folder", shots + L"\\slide-forward.bmp");
+    test_support::PressButton(WaitForPage(L"Destination Folder"), L"< Back");
+    back = WatchSlideTo(L"Welcome to the Demo Maker Setup Wizard", shots + L"\\slide-back.bmp");
+    overlayLeft = VisibleOverlay() != nullptr;
+    test_support::PressButton(WaitForPage(L"Welcome to the Demo Maker Setup Wizard"), L"Next >");
+    test_support::PressButton(WaitForPage(L"Destination Folder"), L"Next >");
+  });
+  Run({{u"Set Variable", {u"TITLE", u"Demo Maker"}},
+       {u"Set Variable", {u"TARGETDIR", support.PathText() + u"Maker"}},
+       {u"Set Variable", {u"FX", u"SLIDE"}},
+       {u"Set Variable", {u"FXGROUND", u"BACKGROUND"}},
+       {u"Set Variable", {u"FXTIME", u"500"}},
+       {u"Wizard Loop"},
+       Page(u"welcome"),
+       Page(u"folder"),
+       {u"End"}});
+  person.Done();
+  for (const SlideSeen* seen : {&forward, &back}) {
+    EXPECT_TRUE(seen->overlaySeen);
+    EXPECT_FALSE(seen->activatedEarly);
+    EXPECT_TRUE(seen->foreground);
+    EXPECT_EQ(seen->frame.left, welcomeFrame.left);
+    EXPECT_EQ(seen->frame.top, welcomeFrame.top);
+  }
+  EXPECT_FALSE(overlayLeft);
+  EXPECT_EQ(GetVariable(u"WIZARD"), u"NEXT");
+}
+
+}  // namespace
+}  // namespace quorvex::testing
