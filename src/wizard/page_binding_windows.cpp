@@ -14,6 +14,7 @@
 #include "wizard/charset_override.h"
 #include "wizard/component_views_windows.h"
 #include "wizard/html_rendering.h"
+#include "wizard/page_animation_windows.h"
 #include "wizard/page_captions_windows.h"
 #include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
@@ -274,7 +275,7 @@ struct PageBinder {
         break;
       }
       case ControlKind::Animate:
-        SendMessageW(c.window, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+        PlayAnimation(c);
         break;
       case ControlKind::FileListBox:
       case ControlKind::DirectoryListBox:

@@ -112,6 +112,7 @@ struct PageBuilder {
     c.associate = IdentifierProperty(object, u"Associate");
     c.activePage = IdentifierProperty(object, u"ActivePage");
     if (c.Is(ControlKind::Image)) ReadPicture(object, c);
+    if (c.Is(ControlKind::Animate)) ReadClip(object, c);
     if (c.Is(ControlKind::FlashFrame)) {
       ExecutionLog().WriteLogLine(u"The Flash control " + c.name + u" of " + page.fileName_ +
                                   u" shows nothing: no Flash player exists any more");
@@ -119,6 +120,20 @@ struct PageBuilder {
     const FontDesign childFont = c.font;
     page.controls_.push_back(std::move(control));
     for (const FormObject& child : object.children) ReadControl(child, &c, childFont);
+  }
+
+  // The clip of an animation; a file is relative to the definition's
+  // folder, which is current while a page is built.
+  void ReadClip(const FormObject& object, PageControl& c) {
+    if (const Text file = StringProperty(object, u"FileName"); !file.empty()) {
+      wchar_t full[MAX_PATH * 4];
+      const DWORD length = GetFullPathNameW(Wide(file), static_cast<DWORD>(std::size(full)), full, nullptr);
+      c.clipFile = length > 0 && length < std::size(full) ? FromWide(full) : file;
+    }
+    c.clipCommon = IdentifierProperty(object, u"CommonAVI");
+    c.clipResourceName = StringProperty(object, u"ResName");
+    c.clipResourceId = static_cast<int>(IntegerProperty(object, u"ResID", 0));
+    c.clipRepetitions = static_cast<int>(std::clamp<int64_t>(IntegerProperty(object, u"Repetitions", 0), 0, 0x7FFF));
   }
 
   // A picture streamed in the definition, or a picture file the definition

@@ -82,6 +82,12 @@ struct PageControl {
   bool stretch = false, center = false;
   Text focusControl;                 // a label's control, for its accessible name
   Text folder;                       // file, folder and shell controls: the folder they list
+  // Animations: the clip file (a full path), or a clip of the shell
+  // (CommonAVI) or of the engine's resources (ResName, ResID); how often it
+  // plays (0 = without end).
+  Text clipFile, clipCommon, clipResourceName;
+  int clipResourceId = 0, clipRepetitions = 0;
+  bool clipOpened = false;
   // HTML viewers: the document shown (a file path, or "" for the design
   // text), the folder its links are relative to, where its links are, and
   // the page an earlier meta refresh left (reopened by a Tag 1 viewer).

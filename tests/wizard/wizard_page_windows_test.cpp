@@ -1470,3 +1470,115 @@ TEST_F(WizardPage, MemosShowScrollBarsOnlyWhereTheirTextDoesNotFit) {
 
 }  // namespace
 }  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+// An uncompressed two-frame clip, 16 x 16 pixels at 10 frames a second:
+// the first frame red, the second blue, with green edges.
+std::string TwoFrameClip() {
+  std::string out;
+  const auto u32 = [](std::string& to, uint32_t v) {
+    for (int i = 0; i < 4; ++i) to += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto u16 = [](std::string& to, uint16_t v) {
+    to += static_cast<char>(v & 0xFF);
+    to += static_cast<char>(v >> 8);
+  };
+  const auto chunk = [&](const char* id, const std::string& body) {
+    std::string c(id, 4);
+    u32(c, static_cast<uint32_t>(body.size()));
+    return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+  };
+  const auto list = [&](const char* type, const std::string& body) { return chunk("LIST", std::string(type, 4) + body); };
+  constexpr uint32_t kFrameBytes = 16 * 16 * 3;
+  std::string avih;
+  for (uint32_t v : {100000u, kFrameBytes * 10, 0u, 0x10u, 2u, 0u, 1u, kFrameBytes, 16u, 16u, 0u, 0u, 0u, 0u}) u32(avih, v);
+  std::string strh = "vidsDIB ";
+  for (uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, 2u, kFrameBytes, 0xFFFFFFFFu, 0u}) u32(strh, v);
+  for (uint16_t v : {0, 0, 16, 16}) u16(strh, v);
+  std::string strf;
+  u32(strf, 40);
+  u32(strf, 16);
+  u32(strf, 16);
+  u16(strf, 1);
+  u16(strf, 24);
+  for (uint32_t v : {0u, kFrameBytes, 0u, 0u, 0u, 0u}) u32(strf, v);
+  std::string red, blue;
+  for (uint32_t i = 0; i < 16 * 16; ++i) {
+    // The corners are green: a transparent animation takes a corner's colour
+    // as the one it leaves out.
+    const bool corner = i % 16 == 0 || i % 16 == 15;
+    red += corner ? std::string("\x00\xFF\x00", 3) : std::string("\x00\x00\xFF", 3);
+    blue += corner ? std::string("\x00\xFF\x00", 3) : std::string("\xFF\x00\x00", 3);
+  }
+  const std::string movi = list("movi", chunk("00db", red) + chunk("00db", blue));
+  std::string index;
+  for (uint32_t offset : {4u, 4u + 8 + kFrameBytes}) {
+    index += "00db";
+    u32(index, 0x10);
+    u32(index, offset);
+    u32(index, kFrameBytes);
+  }
+  const std::string body = "AVI " + list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf))) +
+                           movi + chunk("idx1", index);
+  return chunk("RIFF", body);
+}
+
+constexpr char kAnimationPage[] = R"(object ClipPage: TForm
+  Caption = 'Clips'
+  ClientWidth = 200
+  ClientHeight = 80
+  PixelsPerInch = 96
+  object Clip: TAnimate
+    Left = 8
+    Top = 8
+    Width = 40
+    Height = 40
+    FileName = 'clip.avi'
+  end
+  object Missing: TAnimate
+    Left = 60
+    Top = 8
+    Width = 40
+    Height = 40
+    FileName = 'absent.avi'
+  end
+end
+)";
+
+TEST_F(WizardPage, AnAnimationPlaysItsClipAndAMissingClipLeavesItEmpty) {
+  WriteBytes(support / L"clip.avi", TwoFrameClip());
+  const Text path = CompileInto(support, "clips", kAnimationPage);
+  ASSERT_NE(registry.RegisterDialog(u"6", path), -1) << TextToUtf8(registry.LastError());
+  TPoolTemplate& page = *registry.GetDialog(u"6", false);
+  EXPECT_EQ(page.FindControl(u"Clip")->clipFile, support.PathText() + u"clip.avi");
+  registry.BindDialog(u"6");
+  page.Show();
+  const HWND clip = Window(page, u"Clip");
+  // The middle of the control shows the red frame and then the blue one: it plays.
+  const auto centre = [clip] {
+    RECT client{};
+    GetClientRect(clip, &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(clip, &middle);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, middle.x, middle.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+  };
+  std::set<COLORREF> seen;
+  PumpUntil([&] {
+    seen.insert(centre());
+    return seen.count(RGB(255, 0, 0)) && seen.count(RGB(0, 0, 255));
+  });
+  std::string colours;
+  for (COLORREF c : seen) colours += std::to_string(c) + " ";
+  EXPECT_TRUE(seen.count(RGB(255, 0, 0))) << "red frame not shown; seen " << colours;
+  EXPECT_TRUE(seen.count(RGB(0, 0, 255))) << "blue frame not shown";
+  EXPECT_FALSE(page.FindControl(u"Missing")->clipOpened);
+  EXPECT_TRUE(SaveScreenshot(page.Handle(), ScreenshotFolder() + L"\\animation-96.bmp"));
+}
+
+}  // namespace
+}  // namespace quorvex::testing
