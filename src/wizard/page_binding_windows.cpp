@@ -13,7 +13,6 @@
 #include "platform/wide_text.h"
 #include "wizard/charset_override.h"
 #include "wizard/component_views_windows.h"
-#include "wizard/html_rendering.h"
 #include "wizard/page_animation_windows.h"
 #include "wizard/page_captions_windows.h"
 #include "wizard/page_html_viewer_windows.h"
