@@ -357,37 +357,32 @@ TEST_F(WizardRun, TheProgressPageShowsTheWorkersValues) {
 namespace quorvex::testing {
 namespace {
 
-// What the person saw of one page change: the new page while it was still
-// coming in, and where it ended up.
+// Where a page ended up after a change, as the person saw it.
 struct SlideSeen {
-  bool overlaySeen = false;
-  bool activatedEarly = false;
   RECT frame{};
   bool foreground = false;
 };
 
 HWND VisibleOverlay() {
   for (HWND window : test_support::TopLevelWindowsOf(GetCurrentProcessId())) {
-    wchar_t type[64] = {};
-    GetClassNameW(window, type, 64);
-    if (std::wstring_view(type) == L"QuorvexSlideOverlay" && IsWindowVisible(window)) return window;
+    if (test_support::ClassNameOf(window) == L"QuorvexSlideOverlay" && IsWindowVisible(window)) return window;
   }
   return nullptr;
 }
 
-// Watches a page change until the page showing heading is fully there.
+// Watches a page change until the page showing heading is fully there; the
+// first frame of the slide seen on the way is kept as a screenshot.
 SlideSeen WatchSlideTo(std::wstring_view heading, const std::wstring& shot) {
   SlideSeen seen;
+  bool shotTaken = false;
   const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
   while (std::chrono::steady_clock::now() < end) {
-    if (HWND overlay = VisibleOverlay()) {
-      if (!seen.overlaySeen) test_support::SaveScreenshot(overlay, shot);
-      seen.overlaySeen = true;
+    if (HWND overlay = VisibleOverlay(); overlay != nullptr && !shotTaken) {
+      shotTaken = test_support::SaveScreenshot(overlay, shot);
     }
     for (HWND window : test_support::TopLevelWindowsOf(GetCurrentProcessId())) {
-      if (!IsWindowVisible(window) || ChildWithText(window, heading) == nullptr) continue;
-      if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
-        if (GetForegroundWindow() == window) seen.activatedEarly = true;
+      if (!IsWindowVisible(window) || ChildWithText(window, heading) == nullptr ||
+          (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
         continue;
       }
       std::this_thread::sleep_for(200ms);
@@ -398,6 +393,24 @@ SlideSeen WatchSlideTo(std::wstring_view heading, const std::wstring& shot) {
     std::this_thread::sleep_for(5ms);
   }
   return seen;
+}
+
+// What the runner's thread does with its windows during the run, whatever
+// the timing: slide overlays made, and pages activated while still coming in
+// (transparent).
+struct WindowEvents {
+  int overlaysMade = 0;
+  int activatedWhileComingIn = 0;
+};
+WindowEvents windowEvents;
+
+LRESULT CALLBACK WatchWindowEvents(int code, WPARAM wParam, LPARAM lParam) {
+  const HWND window = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_CREATEWND && test_support::ClassNameOf(window) == L"QuorvexSlideOverlay") ++windowEvents.overlaysMade;
+  if (code == HCBT_ACTIVATE && (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
+    ++windowEvents.activatedWhileComingIn;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 TEST_F(WizardRun, SlidingPagesKeepTheirPlaceAndComeInWithoutActivation) {
@@ -418,6 +431,9 @@ TEST_F(WizardRun, SlidingPagesKeepTheirPlaceAndComeInWithoutActivation) {
     test_support::PressButton(WaitForPage(L"Welcome to the Demo Maker Setup Wizard"), L"Next >");
     test_support::PressButton(WaitForPage(L"Destination Folder"), L"Next >");
   });
+  windowEvents = {};
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindowEvents, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
   Run({{u"Set Variable", {u"TITLE", u"Demo Maker"}},
        {u"Set Variable", {u"TARGETDIR", support.PathText() + u"Maker"}},
        {u"Set Variable", {u"FX", u"SLIDE"}},
@@ -427,10 +443,12 @@ TEST_F(WizardRun, SlidingPagesKeepTheirPlaceAndComeInWithoutActivation) {
        Page(u"welcome"),
        Page(u"folder"),
        {u"End"}});
+  UnhookWindowsHookEx(hook);
   person.Done();
+  // Three changes after the first page (Next, Back, Next), each one slide.
+  EXPECT_EQ(windowEvents.overlaysMade, 3);
+  EXPECT_EQ(windowEvents.activatedWhileComingIn, 0);
   for (const SlideSeen* seen : {&forward, &back}) {
-    EXPECT_TRUE(seen->overlaySeen);
-    EXPECT_FALSE(seen->activatedEarly);
     EXPECT_TRUE(seen->foreground);
     EXPECT_EQ(seen->frame.left, welcomeFrame.left);
     EXPECT_EQ(seen->frame.top, welcomeFrame.top);
