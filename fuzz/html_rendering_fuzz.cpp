@@ -1,12 +1,18 @@
 // The HTML page a setup shows, rendered as rich text on arbitrary input: the
 // result is always one closed RTF group of 7-bit text, every brace of the
-// page's own text escaped.
+// page's own text escaped; its links in order, each a non-empty span.
 #include "fuzz_input.h"
 #include "wizard/html_rendering.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorvex;
-  const std::string rtf = RenderHtmlAsRtf(fuzz::TextOf(data, size));
+  const RenderedHtml rendered = RenderHtml(fuzz::TextOf(data, size));
+  const std::string& rtf = rendered.rtf;
+  long previousEnd = 0;
+  for (const HtmlLinkSpan& link : rendered.links) {
+    if (link.start < previousEnd || link.end <= link.start) __builtin_trap();
+    previousEnd = link.end;
+  }
   if (rtf.rfind("{\\rtf1", 0) != 0 || rtf.back() != '}') __builtin_trap();
   int depth = 0;
   for (size_t i = 0; i < rtf.size(); ++i) {

@@ -30,6 +30,7 @@ class RtfWriter {
         out_ += "\\u" + std::to_string(static_cast<int16_t>(unit)) + "?";
       }
     }
+    shown_ += static_cast<long>(text.size());
     atLineStart_ = text.empty() ? atLineStart_ : false;
   }
   void Control(std::string_view word) { out_ += word; }
@@ -47,11 +48,15 @@ class RtfWriter {
     return true;
   }
   void Paragraph() {
-    if (!atLineStart_) out_ += "\\par ";
+    if (!atLineStart_) {
+      out_ += "\\par ";
+      ++shown_;
+    }
     atLineStart_ = true;
   }
   void LineBreak() {
     out_ += "\\line ";
+    ++shown_;
     atLineStart_ = true;
   }
   std::string Finish() {
@@ -60,9 +65,12 @@ class RtfWriter {
     return out_ + "}";
   }
   bool AtLineStart() const { return atLineStart_; }
+  // How many characters the control shows so far.
+  long Shown() const { return shown_; }
 
  private:
   std::string out_;
+  long shown_ = 0;
   bool atLineStart_ = true;
   int depth_ = 0;
 };
@@ -139,10 +147,47 @@ Text DecodeEntities(TextView text) {
   return result;
 }
 
+// "5; url=next.htm" (the address may be quoted); nothing without an address.
+std::optional<HtmlMetaRefresh> ParseRefresh(TextView content) {
+  HtmlMetaRefresh refresh;
+  size_t i = 0;
+  while (i < content.size() && content[i] == u' ') ++i;
+  bool digits = false;
+  while (i < content.size() && content[i] >= u'0' && content[i] <= u'9') {
+    if (refresh.delaySeconds < 100000) refresh.delaySeconds = refresh.delaySeconds * 10 + (content[i] - u'0');
+    digits = true;
+    ++i;
+  }
+  if (!digits) return std::nullopt;
+  for (size_t at = i; at + 4 <= content.size(); ++at) {
+    if (!NameIs(content.substr(at, 3), u"url")) continue;
+    size_t pos = at + 3;
+    while (pos < content.size() && content[pos] == u' ') ++pos;
+    if (pos >= content.size() || content[pos] != u'=') continue;
+    ++pos;
+    while (pos < content.size() && content[pos] == u' ') ++pos;
+    TextView target = content.substr(pos);
+    if (!target.empty() && (target[0] == u'\'' || target[0] == u'"')) {
+      const size_t close = target.find(target[0], 1);
+      target = target.substr(1, close == TextView::npos ? TextView::npos : close - 1);
+    }
+    while (!target.empty() && target.back() == u' ') target.remove_suffix(1);
+    if (target.empty()) return std::nullopt;
+    refresh.target = DecodeEntities(target);
+    return refresh;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::string RenderHtmlAsRtf(TextView html) {
+std::string RenderHtmlAsRtf(TextView html) { return RenderHtml(html).rtf; }
+
+RenderedHtml RenderHtml(TextView html) {
+  RenderedHtml rendered;
   RtfWriter rtf;
+  long linkStart = 0;
+  bool inTitle = false;
   Text pendingLink;
   bool skipping = false;  // inside <script>, <style> or <head>'s <title>
   bool preformatted = false;
@@ -165,6 +210,11 @@ std::string RenderHtmlAsRtf(TextView html) {
       const TextView name = body.substr(0, nameEnd);
       if (NameIs(name, u"script") || NameIs(name, u"style") || NameIs(name, u"title")) {
         skipping = !closing;
+        inTitle = NameIs(name, u"title") && !closing;
+      } else if (NameIs(name, u"meta") && !closing) {
+        if (NameIs(Attribute(body, u"http-equiv"), u"refresh") && !rendered.refresh) {
+          rendered.refresh = ParseRefresh(Attribute(body, u"content"));
+        }
       } else if (name.size() == 2 && Lower(name[0]) == u'h' && name[1] >= u'1' && name[1] <= u'6') {
         rtf.Paragraph();
         if (!closing && !inHeading) {
@@ -195,8 +245,10 @@ std::string RenderHtmlAsRtf(TextView html) {
         if (!closing && pendingLink.empty()) {
           pendingLink = Attribute(body, u"href");
           if (!pendingLink.empty()) rtf.OpenGroup("\\ul\\cf1 ");
+          linkStart = rtf.Shown();
         } else if (closing && !pendingLink.empty()) {
           rtf.CloseGroup();
+          if (rtf.Shown() > linkStart) rendered.links.push_back({linkStart, rtf.Shown(), DecodeEntities(pendingLink)});
           rtf.Write(u" (" + DecodeEntities(pendingLink) + u")");
           pendingLink.clear();
         }
@@ -206,7 +258,10 @@ std::string RenderHtmlAsRtf(TextView html) {
     const size_t next = html.find(u'<', i);
     const TextView run = html.substr(i, next == TextView::npos ? TextView::npos : next - i);
     i = next == TextView::npos ? html.size() : next;
-    if (skipping) continue;
+    if (skipping) {
+      if (inTitle) rendered.title += DecodeEntities(run);
+      continue;
+    }
     Text text = DecodeEntities(run);
     if (preformatted) {
       size_t start = 0;
@@ -235,7 +290,8 @@ std::string RenderHtmlAsRtf(TextView html) {
     if (collapsed.find_first_not_of(u' ') == Text::npos && rtf.AtLineStart()) continue;
     rtf.Write(collapsed);
   }
-  return rtf.Finish();
+  rendered.rtf = rtf.Finish();
+  return rendered;
 }
 
 }  // namespace quorvex

@@ -13,9 +13,14 @@
 #include "platform/wide_text.h"
 #include "wizard/charset_override.h"
 #include "wizard/component_views_windows.h"
-#include "wizard/html_rendering.h"
+#include "wizard/page_animation_windows.h"
+#include "wizard/page_captions_windows.h"
+#include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
+#include "wizard/page_mask_edit_windows.h"
+#include "wizard/page_memo_scroll_windows.h"
 #include "wizard/page_pictures_windows.h"
+#include "wizard/page_tree_items_windows.h"
 #include "wizard/page_windows.h"
 #include "wizard/pool_template_windows.h"
 #include "wizard/target_folder.h"
@@ -34,24 +39,6 @@ std::optional<Text> BoundValue(const PageControl& control) {
 }
 
 Text CollapseBackslashes(TextView text) { return ReplaceAll(text, u"\\\\", u"\\"); }
-
-// A text file for a viewer: UTF-16 or UTF-8 by their byte-order marks, UTF-8
-// when it is valid UTF-8, else the ANSI code page.
-Text DecodeTextFile(const std::string& bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    return Text(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-  }
-  std::string_view body(bytes);
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, body.data(), static_cast<int>(body.size()), nullptr, 0) > 0 ||
-      body.empty()) {
-    return Utf8ToText(body);
-  }
-  const int length = MultiByteToWideChar(CP_ACP, 0, body.data(), static_cast<int>(body.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, body.data(), static_cast<int>(body.size()), wide.data(), length);
-  return FromWide(wide);
-}
 
 void SetRichText(HWND window, const std::string& rtf) {
   SETTEXTEX settings{ST_DEFAULT, CP_ACP};
@@ -146,6 +133,13 @@ struct PageBinder {
           text = c.Is(ControlKind::Edit) ? ExpandPath(kDefaults[c.tag - 1]) : ExpandVariables(kDefaults[c.tag - 1]);
         }
         if (c.maxLength > 0) SendMessageW(c.window, EM_LIMITTEXT, static_cast<WPARAM>(c.maxLength), 0);
+        if (!c.editMask.empty()) {
+          const EditMask mask = ParseEditMask(c.editMask);
+          text = MaskedText(mask, text);
+          SendMessageW(c.window, EM_LIMITTEXT, mask.positions.size(), 0);
+          // MaskEdit1KeyUp: past the last position of the mask, the focus moves on.
+          AttachEditMask(c, [&page = page, &c] { FocusNextInTabOrder(page.controls_, c); });
+        }
         SetWindowTextW(c.window, Wide(text));
         break;
       }
@@ -162,6 +156,8 @@ struct PageBinder {
                                   : ReplaceAll(ExpandVariables(c.designText), kNewlineMarker, u"\r\n");
           SetWindowTextW(c.window, Wide(text));
         }
+        // The bars are fitted before the end-of-text watch looks for a vertical one.
+        if (c.Is(ControlKind::Memo)) FitMemoScrollBars(c);
         if (c.readOnly) {
           PageControl*& watched = c.Is(ControlKind::Memo) ? page.watchedMemo_ : page.watchedRichEdit_;
           if (watched == nullptr || watched == &c) {
@@ -187,6 +183,8 @@ struct PageBinder {
         if (c.tag == 1) {
           page.componentTree_ = FillTree(Components());
           ShowComponentTree(c, page.componentTree_, page.dpi_);
+        } else {
+          ShowDesignTreeNodes(c);
         }
         break;
       case ControlKind::ComboBox: {
@@ -257,21 +255,26 @@ struct PageBinder {
         break;
       }
       case ControlKind::HtmlViewer: {
-        std::optional<std::string> html;
-        if (c.tag == 1) {
-          for (const Text& name : {u"index." + language + u".htm", Text(u"index.htm")}) {
-            html = ReadPageFile(page.context_.supportFolder + name);
-            if (html) break;
-          }
-          if (!html) html = "<p>Add an index.htm file to your project to display it here, along with any other additional support/linked files.</p>";
-        } else {
-          html = TextToUtf8(c.designText);
+        if (c.tag != 1) {
+          ShowHtmlDocument(c, c.designText, u"", page.context_.supportFolder);
+          break;
         }
-        SetRichText(c.window, RenderHtmlAsRtf(DecodeTextFile(*html)));
+        std::vector<Text> files;
+        if (!c.htmlRefreshedFrom.empty()) files.push_back(c.htmlRefreshedFrom);
+        files.push_back(page.context_.supportFolder + u"index." + language + u".htm");
+        files.push_back(page.context_.supportFolder + u"index.htm");
+        bool shown = false;
+        for (const Text& file : files) {
+          if ((shown = ShowHtmlFile(c, file))) break;
+        }
+        if (!shown) {
+          ShowHtmlDocument(c, u"<p>Add an index.htm file to your project to display it here, along with any other additional support/linked files.</p>",
+                           u"", page.context_.supportFolder);
+        }
         break;
       }
       case ControlKind::Animate:
-        SendMessageW(c.window, ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+        PlayAnimation(c);
         break;
       case ControlKind::FileListBox:
       case ControlKind::DirectoryListBox:
@@ -355,6 +358,24 @@ void TPoolTemplate::Bind() {
       if (control->tag != 1) WriteBound(*control, CheckedListItems(*control), u"CheckListBox1ClickCheck");
       ApplyRules();
     }
+  }
+}
+
+void RefreshPageCaptions(TPoolTemplate& page) {
+  PageBinder binder{page, VariableExists(u"LANGUAGE") ? GetVariable(u"LANGUAGE") : Text(), {}, {}};
+  for (const auto& control : page.Controls()) {
+    PageControl& c = *control;
+    const bool refreshed = c.Is(ControlKind::Label) || c.Is(ControlKind::Panel) || c.Is(ControlKind::TabSheet) ||
+                           ((c.Is(ControlKind::StaticText) || c.Is(ControlKind::GlowLabel)) && c.tag != 1) ||
+                           (c.Is(ControlKind::Button) && !EqualsIgnoreCase(c.className, u"TSpeedButton"));
+    if (!refreshed || !c.type->takesCaption || EqualsIgnoreCase(c.name, u"cmpFormDesigner")) continue;
+    const Text text = ExpandVariables(binder.TemplateText(c, c.designText));
+    const int length = GetWindowTextLengthW(c.ValueWindow());
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    shown.resize(static_cast<size_t>(std::max(0, GetWindowTextW(c.ValueWindow(), shown.data(), length + 1))));
+    if (FromWide(shown) == text) continue;
+    SetWindowTextW(c.ValueWindow(), Wide(text));
+    if (c.Is(ControlKind::TabSheet) && c.parent && c.parent->Is(ControlKind::PageControl)) binder.RenameTab(c, text);
   }
 }
 

@@ -72,6 +72,13 @@ struct PageBuilder {
       for (size_t i = 0; i < lines.size(); ++i) c.designText += (i ? u"\r\n" : u"") + lines[i];
     }
     c.designItems = StringListProperty(object, u"Items.Strings");
+    if (c.Is(ControlKind::TreeView)) {
+      try {
+        c.designNodes = TreeNodesOf(object, DecodeAnsiCodePage);
+      } catch (const EDialogDefinitionError& error) {
+        Fail(u"the items of its tree view " + c.name + u" cannot be read: " + error.Message());
+      }
+    }
     c.tabOrder = static_cast<int>(IntegerProperty(object, u"TabOrder", -1));
     c.tabStop = BooleanProperty(object, u"TabStop", true);
     c.initiallyEnabled = BooleanProperty(object, u"Enabled", true);
@@ -85,6 +92,10 @@ struct PageBuilder {
     const Text alignment = IdentifierProperty(object, u"Alignment");
     c.alignment = EqualsIgnoreCase(alignment, u"taRightJustify") ? 1 : EqualsIgnoreCase(alignment, u"taCenter") ? 2 : 0;
     c.maxLength = IntegerProperty(object, u"MaxLength", 0);
+    if (c.Is(ControlKind::MaskEdit)) c.editMask = StringProperty(object, u"EditMask");
+    const Text scrollBars = IdentifierProperty(object, u"ScrollBars");
+    c.horizontalBar = EqualsIgnoreCase(scrollBars, u"ssHorizontal") || EqualsIgnoreCase(scrollBars, u"ssBoth");
+    c.verticalBar = EqualsIgnoreCase(scrollBars, u"ssVertical") || EqualsIgnoreCase(scrollBars, u"ssBoth");
     c.minimum = static_cast<int>(IntegerProperty(object, u"Min", IntegerProperty(object, u"MinValue", 0)));
     c.maximum = static_cast<int>(IntegerProperty(object, u"Max", IntegerProperty(object, u"MaxValue", c.Is(ControlKind::TrackBar) ? 10 : 100)));
     c.position = static_cast<int>(IntegerProperty(object, u"Position", IntegerProperty(object, u"Progress", 0)));
@@ -101,6 +112,7 @@ struct PageBuilder {
     c.associate = IdentifierProperty(object, u"Associate");
     c.activePage = IdentifierProperty(object, u"ActivePage");
     if (c.Is(ControlKind::Image)) ReadPicture(object, c);
+    if (c.Is(ControlKind::Animate)) ReadClip(object, c);
     if (c.Is(ControlKind::FlashFrame)) {
       ExecutionLog().WriteLogLine(u"The Flash control " + c.name + u" of " + page.fileName_ +
                                   u" shows nothing: no Flash player exists any more");
@@ -108,6 +120,20 @@ struct PageBuilder {
     const FontDesign childFont = c.font;
     page.controls_.push_back(std::move(control));
     for (const FormObject& child : object.children) ReadControl(child, &c, childFont);
+  }
+
+  // The clip of an animation; a file is relative to the definition's
+  // folder, which is current while a page is built.
+  void ReadClip(const FormObject& object, PageControl& c) {
+    if (const Text file = StringProperty(object, u"FileName"); !file.empty()) {
+      wchar_t full[MAX_PATH * 4];
+      const DWORD length = GetFullPathNameW(Wide(file), static_cast<DWORD>(std::size(full)), full, nullptr);
+      c.clipFile = length > 0 && length < std::size(full) ? FromWide(full) : file;
+    }
+    c.clipCommon = IdentifierProperty(object, u"CommonAVI");
+    c.clipResourceName = StringProperty(object, u"ResName");
+    c.clipResourceId = static_cast<int>(IntegerProperty(object, u"ResID", 0));
+    c.clipRepetitions = static_cast<int>(std::clamp<int64_t>(IntegerProperty(object, u"Repetitions", 0), 0, 0x7FFF));
   }
 
   // A picture streamed in the definition, or a picture file the definition

@@ -12,6 +12,8 @@
 
 #include "platform/text.h"
 #include "wizard/form_tree.h"
+#include "wizard/html_rendering.h"
+#include "wizard/tree_view_items.h"
 
 namespace quorvex {
 
@@ -55,6 +57,7 @@ struct PageControl {
   std::optional<COLORREF> color;     // background
   Text designText;                   // caption or text
   std::vector<Text> designItems;     // items, lines or tabs
+  std::vector<TreeNodeDesign> designNodes;  // tree views: the nodes it was designed with
   int tabOrder = -1;
   bool tabStop = true;
   bool initiallyEnabled = true, initiallyVisible = true;
@@ -62,8 +65,10 @@ struct PageControl {
   bool dropDownList = false;
   bool isDefault = false, isCancel = false;
   bool wordWrap = true;
+  bool horizontalBar = false, verticalBar = false;  // memos: the scroll bars of the design
   int alignment = 0;                 // 0 left, 1 right, 2 centre
   int64_t maxLength = 0;
+  Text editMask;                     // mask edits: the input mask ("" = free text)
   int minimum = 0, maximum = 100, position = 0;
   Text shapeName;                    // shapes: stRectangle, stEllipse, ...; bevels: bsBox, bsTopLine, ...
   Text align;                        // alClient, alTop, alBottom, alLeft, alRight or ""
@@ -77,6 +82,17 @@ struct PageControl {
   bool stretch = false, center = false;
   Text focusControl;                 // a label's control, for its accessible name
   Text folder;                       // file, folder and shell controls: the folder they list
+  // Animations: the clip file (a full path), or a clip of the shell
+  // (CommonAVI) or of the engine's resources (ResName, ResID); how often it
+  // plays (0 = without end).
+  Text clipFile, clipCommon, clipResourceName;
+  int clipResourceId = 0, clipRepetitions = 0;
+  bool clipOpened = false;
+  // HTML viewers: the document shown (a file path, or "" for the design
+  // text), the folder its links are relative to, where its links are, and
+  // the page an earlier meta refresh left (reopened by a Tag 1 viewer).
+  Text htmlDocument, htmlFolder, htmlRefreshedFrom, htmlRefreshTarget;
+  std::vector<HtmlLinkSpan> htmlLinks;
 
   HWND window = nullptr;             // what is moved and shown: the control, or its container
   HWND inner = nullptr;              // the native control inside a container (group box frame, tab strip)

@@ -12,7 +12,9 @@
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
 #include "platform/wide_text.h"
+#include "wizard/page_html_viewer_windows.h"
 #include "wizard/page_lists_windows.h"
+#include "wizard/page_mask_edit_windows.h"
 #include "wizard/page_windows.h"
 #include "wizard/pool_template_windows.h"
 
@@ -64,19 +66,14 @@ void TPoolTemplate::OnCommand(PageControl& c, UINT code) {
     case ControlKind::MaskEdit: {
       if (code != EN_CHANGE) return;
       const Text text = TextOfWindow(c.window);
-      WriteBound(c, text, c.Is(ControlKind::Edit) ? u"Edit1Change" : u"MaskEdit1Change");
+      // A masked edit's variable gets the text with its literals, open positions as spaces.
+      WriteBound(c, c.editMask.empty() ? text : MaskedValue(ParseEditMask(c.editMask), text),
+                 c.Is(ControlKind::Edit) ? u"Edit1Change" : u"MaskEdit1Change");
       RefreshInfoTexts();
       RefreshLiveControls();
       ApplyRules();
       // A full edit moves the focus on, as serial-number pages want.
-      if (c.maxLength > 0 && static_cast<int64_t>(text.size()) == c.maxLength && c.parent == nullptr) {
-        for (const auto& next : controls_) {
-          if (next->parent == nullptr && next->tabOrder == c.tabOrder + 1 && IsWindowEnabled(next->window) &&
-              IsWindowVisible(next->window)) {
-            SetFocus(next->ValueWindow());
-          }
-        }
-      }
+      if (c.maxLength > 0 && static_cast<int64_t>(text.size()) == c.maxLength) FocusNextInTabOrder(controls_, c);
       return;
     }
     case ControlKind::Memo:
@@ -134,6 +131,10 @@ void TPoolTemplate::OnCommand(PageControl& c, UINT code) {
 }
 
 void TPoolTemplate::OnNotify(PageControl& c, const NMHDR& header) {
+  if (c.Is(ControlKind::HtmlViewer) && header.code == EN_LINK) {
+    if (!eventsSuppressed_) FollowHtmlLink(c, reinterpret_cast<const ENLINK&>(header));
+    return;
+  }
   if (c.Is(ControlKind::PageControl) && header.code == TCN_SELCHANGE) {
     ShowSelectedSheet(*this, c);
     return;
@@ -345,7 +346,8 @@ void TPoolTemplate::RefreshLiveControls() {
     const Text value = ExpandPath(GetVariable(name));
     PageControl& c = *control;
     if (c.Is(ControlKind::Edit) || c.Is(ControlKind::MaskEdit)) {
-      if (TextOfWindow(c.window) != value) SetWindowTextW(c.window, Wide(value));
+      const Text shown = c.editMask.empty() ? value : MaskedText(ParseEditMask(c.editMask), value);
+      if (TextOfWindow(c.window) != shown) SetWindowTextW(c.window, Wide(shown));
     } else if (c.Is(ControlKind::FileListBox)) {
       if (PageFileExists(value)) {
         const size_t cut = value.find_last_of(u'\\');

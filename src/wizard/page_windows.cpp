@@ -258,8 +258,10 @@ NativeClass NativeClassOf(const PageControl& c) {
     case ControlKind::MaskEdit:
       return {WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL | (c.readOnly ? ES_READONLY : 0u) | (c.passwordChar ? ES_PASSWORD : 0u), edge};
     case ControlKind::Memo:
-      return {WC_EDITW, WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL |
-                            (c.readOnly ? ES_READONLY : 0u) | (c.wordWrap ? 0u : ES_AUTOHSCROLL | WS_HSCROLL), edge};
+      // Binding fits the scroll bars to the text; the design's own are kept.
+      return {WC_EDITW, WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (c.verticalBar ? WS_VSCROLL : 0u) |
+                            (c.horizontalBar ? WS_HSCROLL : 0u) | (c.readOnly ? ES_READONLY : 0u) |
+                            (c.wordWrap ? 0u : ES_AUTOHSCROLL), edge};
     case ControlKind::RichEdit:
     case ControlKind::HtmlViewer:
       return {MSFTEDIT_CLASS, WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN |

@@ -13,6 +13,7 @@
 #include "engine/value_helpers.h"
 #include "engine/variables.h"
 #include "platform/wide_text.h"
+#include "wizard/page_captions_windows.h"
 #include "wizard/taskbar_alert.h"
 
 namespace quorvex {
@@ -113,6 +114,7 @@ bool WindowsWizardPages::UpdateProgressDisplay(TextView text, bool forwardCancel
   const ProgressReading scaled = ScaledForControls(reading);
   ShowOnTaskbar(taskbar_, page->Handle(), scaled);
   ShowOnControls(*page, scaled);
+  RefreshPageCaptions(*page);
   page->ApplyRules();
   return cancelled;
 }

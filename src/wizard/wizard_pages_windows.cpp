@@ -10,6 +10,7 @@
 #include "engine/workers/worker_wait.h"
 #include "platform/wide_text.h"
 #include "wizard/page_transition.h"
+#include "wizard/slide_transition_windows.h"
 
 namespace quorvex {
 namespace {
@@ -129,8 +130,9 @@ void WindowsWizardPages::RememberPosition(HWND window) {
 
 // The new page comes up over the old one at the same place before the old
 // one is taken down, so the change never shows the desktop between them.
-// With FX it fades in over FXTIME milliseconds; a time of 0 or less shows
-// it at once.
+// FX "FADE" fades it in over FXTIME milliseconds, "SLIDE" slides it in
+// beside the old one (a time of 0 or less shows it at once). With FXGROUND
+// "BACKGROUND" it is not activated until it is fully there.
 void WindowsWizardPages::RunTransition(HWND old, TPoolTemplate& next) {
   const HWND window = next.Handle();
   const TransitionKind kind = TransitionKindOf(GetVariable(u"FX"), GetVariable(u"WIZARD"));
@@ -144,22 +146,35 @@ void WindowsWizardPages::RunTransition(HWND old, TPoolTemplate& next) {
     currentWindow_ = window;
     return;
   }
+  const bool background = EqualsIgnoreCase(GetVariable(u"FXGROUND"), u"BACKGROUND");
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
   SetWindowLongPtrW(window, GWL_EXSTYLE, style | WS_EX_LAYERED);
   SetAlpha(window, 0);
-  next.Show();
+  if (background) {
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+  } else {
+    next.Show();
+  }
   UpdateWindow(window);
   const DWORD frame = FrameMilliseconds(window);
-  const ULONGLONG start = GetTickCount64();
-  for (ULONGLONG now = start; now <= start + static_cast<ULONGLONG>(duration); now = GetTickCount64()) {
-    const double eased = EasedProgress(static_cast<double>(now - start) / duration);
-    SetAlpha(window, static_cast<BYTE>(std::lround(eased * 255)));
-    PumpPending();
-    Sleep(frame);
+  const auto reveal = [&] {
+    SetAlpha(window, 255);
+    SetWindowLongPtrW(window, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
+  };
+  const bool slid = kind != TransitionKind::Fade &&
+                    RunSlide(old, window, kind == TransitionKind::SlideRight, duration, frame, PumpPending, reveal);
+  if (!slid) {
+    const ULONGLONG start = GetTickCount64();
+    for (ULONGLONG now = start; now <= start + static_cast<ULONGLONG>(duration); now = GetTickCount64()) {
+      const double eased = EasedProgress(static_cast<double>(now - start) / duration);
+      SetAlpha(window, static_cast<BYTE>(std::lround(eased * 255)));
+      PumpPending();
+      Sleep(frame);
+    }
+    reveal();
   }
-  SetAlpha(window, 255);
-  SetWindowLongPtrW(window, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+  if (background) next.Show();
   currentWindow_ = window;
 }
 

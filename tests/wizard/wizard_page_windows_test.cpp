@@ -873,6 +873,13 @@ constexpr const char kEveryClass[] = R"(object Everything: TForm
     Width = 120
     Height = 60
     TabOrder = 16
+    Items.NodeData = {
+      02000000330000000000000000000000FFFFFFFFFFFFFFFF0000000002000000
+      0D24005400490054004C00450024002000660069006C00650073002100000001
+      00000001000000FFFFFFFFFFFFFFFF00000000000000000444006F0063007300
+      230000000200000002000000FFFFFFFFFFFFFFFF00000000000000000554006F
+      006F006C007300250000000300000003000000FFFFFFFFFFFFFFFF0000000000
+      00000006450078007400720061007300}
   end
   object HtmlViewer1: THtmlViewer
     Left = 256
@@ -1034,6 +1041,32 @@ TEST_F(WizardPage, EveryControlClassLoadsShowsAndWritesBack) {
   EXPECT_NE(html.find(L"Read me"), std::wstring::npos);
   EXPECT_NE(html.find(L"our site (http://example.com/)"), std::wstring::npos);
   EXPECT_EQ(html.find(L"<h1>"), std::wstring::npos);
+  // The tree shows the nodes it was designed with, their texts expanded.
+  const HWND tree = Window(page, u"TreeView1");
+  const auto nodeText = [tree](HTREEITEM item) {
+    wchar_t buffer[64] = {};
+    TVITEMW read{};
+    read.mask = TVIF_TEXT;
+    read.hItem = item;
+    read.pszText = buffer;
+    read.cchTextMax = 64;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+    return std::wstring(buffer);
+  };
+  const HTREEITEM first = TreeView_GetRoot(tree);
+  EXPECT_EQ(nodeText(first), L"Demo Maker files");
+  EXPECT_EQ(nodeText(TreeView_GetChild(tree, first)), L"Docs");
+  EXPECT_EQ(nodeText(TreeView_GetNextSibling(tree, TreeView_GetChild(tree, first))), L"Tools");
+  EXPECT_EQ(nodeText(TreeView_GetNextSibling(tree, first)), L"Extras");
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
+  // Binding again re-expands the texts in place rather than adding nodes.
+  SetVariable(u"TITLE", u"Other", u"test");
+  registry.BindDialog(u"9");
+  EXPECT_EQ(nodeText(TreeView_GetRoot(tree)), L"Other files");
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
+  SetVariable(u"TITLE", u"Demo Maker", u"test");
+  registry.BindDialog(u"9");
+  TreeView_Expand(tree, TreeView_GetRoot(tree), TVE_EXPAND);
   // Tag-1 shell controls start at the nearest existing part of the target.
   EXPECT_EQ(page.FindControl(u"PTShellList1")->folder, support.PathText() + u"Apps\\Maker\\");
 
@@ -1092,11 +1125,14 @@ TEST_F(WizardPage, BrokenDefinitionsGiveErrorsThatNameTheFault) {
       "object Pic: TForm\n  object Logo: TImage\n    Picture.FileName = 'missing.png'\n  end\nend\n", u"pic", errors);
   const std::string notAPicture = *builder::CompileDialogSource(
       "object Pic: TForm\n  object Logo: TImage\n    Picture.Data = {0A54506E67496D616765 0102030405}\n  end\nend\n", u"pic", errors);
+  const std::string brokenTree = *builder::CompileDialogSource(
+      "object Tree: TForm\n  object Nodes: TTreeView\n    Items.Data = {01000000 1A000000 0000}\n  end\nend\n", u"tree", errors);
   std::string truncated = unknown.substr(0, unknown.size() - 9);
   const Case cases[] = {
       {"unknown", unknown, {u"unknown.dfm", u"Knob", u"TFancyKnob"}},
       {"missing", missingPicture, {u"missing.dfm", u"missing.png", u"Logo"}},
       {"notpicture", notAPicture, {u"notpicture.dfm", u"Logo", u"PNG"}},
+      {"brokentree", brokenTree, {u"brokentree.dfm", u"Nodes", u"tree data is damaged at byte"}},
       {"truncated", truncated, {u"truncated.dfm", u"cannot be read"}},
       {"signature", "TPF1" + unknown.substr(4), {u"signature.dfm", u"cannot be read"}},
   };
@@ -1151,6 +1187,397 @@ TEST(WizardSilentRun, RegistersDialogsWithoutAnyWindow) {
   // A broken definition still fails in a silent run.
   WriteBytes(support / L"broken.dfm", "TPF0");
   EXPECT_EQ(registry.RegisterDialog(u"99", support.PathText() + u"broken.dfm"), -1);
+}
+
+}  // namespace
+}  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+// Waits, processing the page's messages, until done says so or the bound
+// passes; whether it was done.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
+  while (std::chrono::steady_clock::now() < end) {
+    PumpMessages();
+    if (done()) return true;
+  }
+  return done();
+}
+
+// A left click on a character of a rich edit, as the mouse gives it.
+void ClickCharacter(HWND edit, long character) {
+  POINTL at{};
+  SendMessageW(edit, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), character);
+  const LPARAM point = MAKELPARAM(at.x + 2, at.y + 4);
+  SendMessageW(edit, WM_MOUSEMOVE, 0, point);
+  SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  SendMessageW(edit, WM_LBUTTONUP, 0, point);
+}
+
+constexpr char kHtmlPage[] = R"(object HtmlPage: TForm
+  Caption = 'Links'
+  ClientWidth = 360
+  ClientHeight = 200
+  PixelsPerInch = 96
+  object HtmlViewer1: THtmlViewer
+    Left = 8
+    Top = 8
+    Width = 340
+    Height = 180
+    Tag = 1
+  end
+end
+)";
+
+TEST_F(WizardPage, HtmlLinksOpenTheirPageAndAMetaRefreshMovesOnAndIsReopened) {
+  WriteBytes(support / L"index.htm", "<html><body><h1>Start</h1><p>Go to <a href=\"docs/step%202.htm\">the next step</a>.</p></body></html>");
+  CreateDirectoryW((support / L"docs").c_str(), nullptr);
+  WriteBytes(support / L"docs\\step 2.htm",
+             "<html><head><meta http-equiv=\"refresh\" content=\"0; url=last.htm\"></head><body>Second page</body></html>");
+  WriteBytes(support / L"docs\\last.htm", "<html><head><title>Last step</title></head><body>Third page</body></html>");
+  const Text path = CompileInto(support, "links", kHtmlPage);
+  ASSERT_NE(registry.RegisterDialog(u"3", path), -1) << TextToUtf8(registry.LastError());
+  TPoolTemplate& page = *registry.GetDialog(u"3", false);
+  registry.BindDialog(u"3");
+  page.Show();
+  PumpMessages();
+  const HWND viewer = Window(page, u"HtmlViewer1");
+  const std::wstring start = WindowText(viewer);
+  const size_t link = start.find(L"the next step");
+  ASSERT_NE(link, std::wstring::npos) << start.c_str();
+  // A click beside the link leaves the page; one on it follows the link,
+  // and the refresh of the page it opens moves on to the last one.
+  ClickCharacter(viewer, 1);
+  PumpMessages();
+  EXPECT_EQ(WindowText(viewer), start);
+  ClickCharacter(viewer, static_cast<long>(link) + 3);
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(viewer).find(L"Third page") != std::wstring::npos; }))
+      << WindowText(viewer).c_str();
+  EXPECT_EQ(WindowText(page.Handle()), L"Last step");
+  // Shown again, the viewer reopens the page the refresh left.
+  registry.BindDialog(u"3");
+  const std::wstring reopened = WindowText(viewer);
+  EXPECT_NE(reopened.find(L"Second page"), std::wstring::npos) << reopened.c_str();
+}
+
+}  // namespace
+}  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+constexpr char kMaskPage[] = R"(object MaskPage: TForm
+  Caption = 'Masks'
+  ClientWidth = 300
+  ClientHeight = 120
+  PixelsPerInch = 96
+  object DateEdit: TMaskEdit
+    Left = 8
+    Top = 8
+    Width = 120
+    Height = 21
+    Hint = 'START_DATE'
+    EditMask = '!99/99/0000;1;_'
+    TabOrder = 0
+  end
+  object CodeEdit: TMaskEdit
+    Left = 8
+    Top = 40
+    Width = 120
+    Height = 21
+    Hint = 'CODE'
+    EditMask = '>LLL-000;0;_'
+    TabOrder = 1
+  end
+  object After: TEdit
+    Left = 8
+    Top = 72
+    Width = 120
+    Height = 21
+    TabOrder = 2
+  end
+end
+)";
+
+void TypeKeys(HWND edit, std::wstring_view keys) {
+  for (const wchar_t key : keys) {
+    SendMessageW(edit, WM_CHAR, key, 0);
+    SendMessageW(edit, WM_KEYUP, 'A', 0);
+  }
+}
+
+TEST_F(WizardPage, MaskEditsKeepTheirShapeWriteTheirLiteralsAndMoveOnWhenFull) {
+  SetVariable(u"START_DATE", u"12052024", u"test");
+  SetVariable(u"CODE", u"", u"test");
+  const Text path = CompileInto(support, "masks", kMaskPage);
+  ASSERT_NE(registry.RegisterDialog(u"4", path), -1) << TextToUtf8(registry.LastError());
+  TPoolTemplate& page = *registry.GetDialog(u"4", false);
+  registry.BindDialog(u"4");
+  page.Show();
+  PumpMessages();
+  const HWND date = Window(page, u"DateEdit"), code = Window(page, u"CodeEdit");
+  EXPECT_EQ(WindowText(date), L"12/05/2024");
+  EXPECT_EQ(WindowText(code), L"___-___");
+
+  SetFocus(code);
+  SendMessageW(code, EM_SETSEL, 0, 0);
+  TypeKeys(code, L"ab1c2");  // the digit where a letter belongs is refused
+  EXPECT_EQ(WindowText(code), L"ABC-2__");
+  EXPECT_EQ(Variable(u"CODE"), u"ABC-2");
+  EXPECT_EQ(GetFocus(), code);
+  SendMessageW(code, WM_CHAR, VK_BACK, 0);
+  EXPECT_EQ(Variable(u"CODE"), u"ABC-");
+  TypeKeys(code, L"789");
+  EXPECT_EQ(Variable(u"CODE"), u"ABC-789");
+  EXPECT_EQ(GetFocus(), Window(page, u"After"));
+
+  // A selection typed over is blanked first; delete blanks without moving the rest.
+  SendMessageW(date, EM_SETSEL, 3, 5);
+  TypeKeys(date, L"7");
+  EXPECT_EQ(WindowText(date), L"12/7_/2024");
+  EXPECT_EQ(Variable(u"START_DATE"), u"12/7 /2024");
+  SendMessageW(date, EM_SETSEL, 0, 0);
+  SendMessageW(date, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(WindowText(date), L"_2/7_/2024");
+  RedrawWindow(page.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessages();
+  EXPECT_TRUE(SaveScreenshot(page.Handle(), ScreenshotFolder() + L"\\mask-edits-96.bmp"));
+}
+
+}  // namespace
+}  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+constexpr char kMemoPage[] = R"(object ScrollPage: TForm
+  Caption = 'Memos'
+  ClientWidth = 600
+  ClientHeight = 100
+  PixelsPerInch = 96
+  object Short: TMemo
+    Left = 8
+    Top = 8
+    Width = 110
+    Height = 80
+    Lines.Strings = (
+      'one line')
+  end
+  object LongLine: TMemo
+    Left = 124
+    Top = 8
+    Width = 110
+    Height = 80
+    WordWrap = False
+    Lines.Strings = (
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx')
+  end
+  object ManyLines: TMemo
+    Left = 240
+    Top = 8
+    Width = 110
+    Height = 80
+    Lines.Strings = (
+      'line 0'
+      'line 1'
+      'line 2'
+      'line 3'
+      'line 4'
+      'line 5'
+      'line 6'
+      'line 7'
+      'line 8'
+      'line 9'
+      'line 10'
+      'line 11'
+      'line 12'
+      'line 13'
+      'line 14'
+      'line 15'
+      'line 16'
+      'line 17'
+      'line 18'
+      'line 19')
+  end
+  object DesignBar: TMemo
+    Left = 356
+    Top = 8
+    Width = 110
+    Height = 80
+    ScrollBars = ssVertical
+    Lines.Strings = (
+      'short')
+  end
+  object Both: TMemo
+    Left = 472
+    Top = 8
+    Width = 110
+    Height = 80
+    WordWrap = False
+    Lines.Strings = (
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 0'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 1'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 2'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 3'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 4'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 5'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 6'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 7'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 8'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 9'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 10'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 11'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 12'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 13'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 14'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 15'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 16'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 17'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 18'
+      'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 19')
+  end
+end
+)";
+
+TEST_F(WizardPage, MemosShowScrollBarsOnlyWhereTheirTextDoesNotFit) {
+  const Text path = CompileInto(support, "memos", kMemoPage);
+  ASSERT_NE(registry.RegisterDialog(u"5", path), -1) << TextToUtf8(registry.LastError());
+  TPoolTemplate& page = *registry.GetDialog(u"5", false);
+  registry.BindDialog(u"5");
+  page.Show();
+  PumpMessages();
+  const struct {
+    const char16_t* memo;
+    bool horizontal, vertical;
+  } cases[] = {
+      {u"Short", false, false},
+      {u"LongLine", true, false},
+      {u"ManyLines", false, true},
+      {u"DesignBar", false, true},  // the design's own bar stays
+      {u"Both", true, true},
+  };
+  for (const auto& c : cases) {
+    const LONG_PTR style = GetWindowLongPtrW(Window(page, c.memo), GWL_STYLE);
+    EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal) << TextToUtf8(c.memo);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical) << TextToUtf8(c.memo);
+  }
+  RedrawWindow(page.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessages();
+  EXPECT_TRUE(SaveScreenshot(page.Handle(), ScreenshotFolder() + L"\\memo-scroll-bars-96.bmp"));
+}
+
+}  // namespace
+}  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+// An uncompressed two-frame clip, 16 x 16 pixels at 10 frames a second:
+// the first frame red, the second blue, with green edges.
+std::string TwoFrameClip() {
+  std::string out;
+  const auto u32 = [](std::string& to, uint32_t v) {
+    for (int i = 0; i < 4; ++i) to += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto u16 = [](std::string& to, uint16_t v) {
+    to += static_cast<char>(v & 0xFF);
+    to += static_cast<char>(v >> 8);
+  };
+  const auto chunk = [&](const char* id, const std::string& body) {
+    std::string c(id, 4);
+    u32(c, static_cast<uint32_t>(body.size()));
+    return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+  };
+  const auto list = [&](const char* type, const std::string& body) { return chunk("LIST", std::string(type, 4) + body); };
+  constexpr uint32_t kFrameBytes = 16 * 16 * 3;
+  std::string avih;
+  for (uint32_t v : {100000u, kFrameBytes * 10, 0u, 0x10u, 2u, 0u, 1u, kFrameBytes, 16u, 16u, 0u, 0u, 0u, 0u}) u32(avih, v);
+  std::string strh = "vidsDIB ";
+  for (uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, 2u, kFrameBytes, 0xFFFFFFFFu, 0u}) u32(strh, v);
+  for (uint16_t v : {0, 0, 16, 16}) u16(strh, v);
+  std::string strf;
+  u32(strf, 40);
+  u32(strf, 16);
+  u32(strf, 16);
+  u16(strf, 1);
+  u16(strf, 24);
+  for (uint32_t v : {0u, kFrameBytes, 0u, 0u, 0u, 0u}) u32(strf, v);
+  std::string red, blue;
+  for (uint32_t i = 0; i < 16 * 16; ++i) {
+    // The corners are green: a transparent animation takes a corner's colour
+    // as the one it leaves out.
+    const bool corner = i % 16 == 0 || i % 16 == 15;
+    red += corner ? std::string("\x00\xFF\x00", 3) : std::string("\x00\x00\xFF", 3);
+    blue += corner ? std::string("\x00\xFF\x00", 3) : std::string("\xFF\x00\x00", 3);
+  }
+  const std::string movi = list("movi", chunk("00db", red) + chunk("00db", blue));
+  std::string index;
+  for (uint32_t offset : {4u, 4u + 8 + kFrameBytes}) {
+    index += "00db";
+    u32(index, 0x10);
+    u32(index, offset);
+    u32(index, kFrameBytes);
+  }
+  const std::string body = "AVI " + list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf))) +
+                           movi + chunk("idx1", index);
+  return chunk("RIFF", body);
+}
+
+constexpr char kAnimationPage[] = R"(object ClipPage: TForm
+  Caption = 'Clips'
+  ClientWidth = 200
+  ClientHeight = 80
+  PixelsPerInch = 96
+  object Clip: TAnimate
+    Left = 8
+    Top = 8
+    Width = 40
+    Height = 40
+    FileName = 'clip.avi'
+  end
+  object Missing: TAnimate
+    Left = 60
+    Top = 8
+    Width = 40
+    Height = 40
+    FileName = 'absent.avi'
+  end
+end
+)";
+
+TEST_F(WizardPage, AnAnimationPlaysItsClipAndAMissingClipLeavesItEmpty) {
+  WriteBytes(support / L"clip.avi", TwoFrameClip());
+  const Text path = CompileInto(support, "clips", kAnimationPage);
+  ASSERT_NE(registry.RegisterDialog(u"6", path), -1) << TextToUtf8(registry.LastError());
+  TPoolTemplate& page = *registry.GetDialog(u"6", false);
+  EXPECT_EQ(page.FindControl(u"Clip")->clipFile, support.PathText() + u"clip.avi");
+  registry.BindDialog(u"6");
+  page.Show();
+  const HWND clip = Window(page, u"Clip");
+  // The middle of the control shows the red frame and then the blue one: it plays.
+  const auto centre = [clip] {
+    RECT client{};
+    GetClientRect(clip, &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(clip, &middle);
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, middle.x, middle.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+  };
+  std::set<COLORREF> seen;
+  PumpUntil([&] {
+    seen.insert(centre());
+    return seen.count(RGB(255, 0, 0)) && seen.count(RGB(0, 0, 255));
+  });
+  std::string colours;
+  for (COLORREF c : seen) colours += std::to_string(c) + " ";
+  EXPECT_TRUE(seen.count(RGB(255, 0, 0))) << "red frame not shown; seen " << colours;
+  EXPECT_TRUE(seen.count(RGB(0, 0, 255))) << "blue frame not shown";
+  EXPECT_FALSE(page.FindControl(u"Missing")->clipOpened);
+  EXPECT_TRUE(SaveScreenshot(page.Handle(), ScreenshotFolder() + L"\\animation-96.bmp"));
 }
 
 }  // namespace

@@ -323,6 +323,11 @@ TEST_F(WizardRun, TheProgressPageShowsTheWorkersValues) {
   pages.UpdateProgressDisplay(u"Going on", false, 0, 100, 30);
   EXPECT_EQ(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE, 0);
   EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 30);
+  // Each refresh expands the page's labels and buttons again from their design.
+  SetVariable(u"TITLE", u"Other Maker", u"test");
+  pages.UpdateProgressDisplay(u"Going on", false, 0, 100, 30);
+  EXPECT_NE(ChildWithText(page, L"Please wait while Setup installs Other Maker on your computer. This may take a few minutes."), nullptr);
+  EXPECT_NE(ChildWithText(page, L"Going on"), nullptr);
   PumpFor(300ms);  // painted before the screenshot
   test_support::SaveScreenshot(page, test_support::ScreenshotFolder(L"wizard-run") + L"\\4-progress.bmp");
 
@@ -344,6 +349,112 @@ TEST_F(WizardRun, TheProgressPageShowsTheWorkersValues) {
   pages.HideCurrentDialog();
   EXPECT_FALSE(IsWindowVisible(page));
   EXPECT_EQ(pages.PageWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorvex::testing
+
+namespace quorvex::testing {
+namespace {
+
+// Where a page ended up after a change, as the person saw it.
+struct SlideSeen {
+  RECT frame{};
+  bool foreground = false;
+};
+
+HWND VisibleOverlay() {
+  for (HWND window : test_support::TopLevelWindowsOf(GetCurrentProcessId())) {
+    if (test_support::ClassNameOf(window) == L"QuorvexSlideOverlay" && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+// Watches a page change until the page showing heading is fully there; the
+// first frame of the slide seen on the way is kept as a screenshot.
+SlideSeen WatchSlideTo(std::wstring_view heading, const std::wstring& shot) {
+  SlideSeen seen;
+  bool shotTaken = false;
+  const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND overlay = VisibleOverlay(); overlay != nullptr && !shotTaken) {
+      shotTaken = test_support::SaveScreenshot(overlay, shot);
+    }
+    for (HWND window : test_support::TopLevelWindowsOf(GetCurrentProcessId())) {
+      if (!IsWindowVisible(window) || ChildWithText(window, heading) == nullptr ||
+          (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
+        continue;
+      }
+      std::this_thread::sleep_for(200ms);
+      GetWindowRect(window, &seen.frame);
+      seen.foreground = GetForegroundWindow() == window;
+      return seen;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return seen;
+}
+
+// What the runner's thread does with its windows during the run, whatever
+// the timing: slide overlays made, and pages activated while still coming in
+// (transparent).
+struct WindowEvents {
+  int overlaysMade = 0;
+  int activatedWhileComingIn = 0;
+};
+WindowEvents windowEvents;
+
+LRESULT CALLBACK WatchWindowEvents(int code, WPARAM wParam, LPARAM lParam) {
+  const HWND window = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_CREATEWND && test_support::ClassNameOf(window) == L"QuorvexSlideOverlay") ++windowEvents.overlaysMade;
+  if (code == HCBT_ACTIVATE && (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) {
+    ++windowEvents.activatedWhileComingIn;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(WizardRun, SlidingPagesKeepTheirPlaceAndComeInWithoutActivation) {
+  const std::wstring shots = test_support::ScreenshotFolder(L"wizard-run");
+  RECT welcomeFrame{};
+  SlideSeen forward, back;
+  bool overlayLeft = true;
+  Person person([&] {
+    HWND welcome = WaitForPage(L"Welcome to the Demo Maker Setup Wizard");
+    if (welcome == nullptr) return;
+    SetWindowPos(welcome, nullptr, 50, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(welcome, &welcomeFrame);
+    test_support::PressButton(welcome, L"Next >");
+    forward = WatchSlideTo(L"Destination Folder", shots + L"\\slide-forward.bmp");
+    test_support::PressButton(WaitForPage(L"Destination Folder"), L"< Back");
+    back = WatchSlideTo(L"Welcome to the Demo Maker Setup Wizard", shots + L"\\slide-back.bmp");
+    overlayLeft = VisibleOverlay() != nullptr;
+    test_support::PressButton(WaitForPage(L"Welcome to the Demo Maker Setup Wizard"), L"Next >");
+    test_support::PressButton(WaitForPage(L"Destination Folder"), L"Next >");
+  });
+  windowEvents = {};
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindowEvents, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Run({{u"Set Variable", {u"TITLE", u"Demo Maker"}},
+       {u"Set Variable", {u"TARGETDIR", support.PathText() + u"Maker"}},
+       {u"Set Variable", {u"FX", u"SLIDE"}},
+       {u"Set Variable", {u"FXGROUND", u"BACKGROUND"}},
+       {u"Set Variable", {u"FXTIME", u"500"}},
+       {u"Wizard Loop"},
+       Page(u"welcome"),
+       Page(u"folder"),
+       {u"End"}});
+  UnhookWindowsHookEx(hook);
+  person.Done();
+  // Three changes after the first page (Next, Back, Next), each one slide.
+  EXPECT_EQ(windowEvents.overlaysMade, 3);
+  EXPECT_EQ(windowEvents.activatedWhileComingIn, 0);
+  for (const SlideSeen* seen : {&forward, &back}) {
+    EXPECT_TRUE(seen->foreground);
+    EXPECT_EQ(seen->frame.left, welcomeFrame.left);
+    EXPECT_EQ(seen->frame.top, welcomeFrame.top);
+  }
+  EXPECT_FALSE(overlayLeft);
+  EXPECT_EQ(GetVariable(u"WIZARD"), u"NEXT");
 }
 
 }  // namespace
