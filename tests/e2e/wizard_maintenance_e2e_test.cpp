@@ -133,6 +133,19 @@ std::optional<DWORD> WaitForExit(test_support::ChildProcess& process) {
 constexpr wchar_t kCancelKey[] = L"Software\\QuorvexE2E\\WizardCancel";
 constexpr int kPayloadFiles = 600;
 
+// How many files the folder holds (none when it does not exist).
+int FilesIn(const std::wstring& folder) {
+  int count = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ++count;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
 // Welcome, Ready, then the progress page while a payload of many files is
 // applied: long enough under Wine for a person to press Cancel in the
 // middle of it.
@@ -200,10 +213,20 @@ TEST(WizardCancelE2e, ACancelConfirmedOnTheProgressPageHoldsTheInstallationAndRo
   test_support::PressButton(ready, L"Install");
   HWND progress = WaitForPage(process, L"Installing");
   ASSERT_NE(progress, nullptr);
+  // Cancel once the installation is under way: the first tenth of the
+  // payload is in the target folder (the bar follows only once a second).
+  const auto bound = std::chrono::steady_clock::now() + test_support::kWindowBound;
+  while (FilesIn(target) < kPayloadFiles / 10 && std::chrono::steady_clock::now() < bound) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_GE(FilesIn(target), kPayloadFiles / 10);
   ASSERT_TRUE(test_support::PressButton(progress, L"Cancel"));
 
   HWND question = WaitForMessageBox(process, L"Are you sure you want to cancel?");
   ASSERT_NE(question, nullptr);
+  // The page shows the workers' progress once a second: after one refresh
+  // it shows where the question found the installation.
+  std::this_thread::sleep_for(1500ms);
   Shoot(progress, L"cancel-1-progress-asking");
   Shoot(question, L"cancel-2-question");
   // The installation holds while the question is up: the page's clock keeps
