@@ -38,7 +38,7 @@ class ProgressPageOnScreen {
     std::ofstream(std::filesystem::path(folder_ + L"\\progress.dfm"), std::ios::binary) << *compiled;
     registry_.StartDialogs(FromWide(folder_ + L"\\"));
     registry_.RegisterDialog(u"1", FromWide(folder_ + L"\\progress.dfm"));
-    pages_ = std::make_unique<WindowsWizardPages>(registry_, engine, host_);
+    pages_ = std::make_unique<WindowsWizardPages>(registry_, engine, host_, taskbar_);
   }
   ~ProgressPageOnScreen() {
     Hide();
@@ -74,6 +74,7 @@ class ProgressPageOnScreen {
   std::wstring folder_;
   DialogRegistry registry_{false};
   NoHost host_;
+  WindowsTaskbar taskbar_;
   std::unique_ptr<WindowsWizardPages> pages_;
   HWND window_ = nullptr;
 };

@@ -323,8 +323,11 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   WindowsRunnerHost host(std::move(startup), engine_);
   // The pages on screen (none in a silent run) and the wizard's stepping
   // between them; the page on screen owns what a waiting command shows.
+  // One taskbar button for the process, shown by the pages and by messages;
+  // its taskbar list is made on first use only (a silent run makes none).
+  WindowsTaskbar taskbar;
   std::optional<WindowsWizardPages> pages;
-  if (dialogs_ && !engine_.silent) pages.emplace(*dialogs_, engine_, host);
+  if (dialogs_ && !engine_.silent) pages.emplace(*dialogs_, engine_, host, taskbar);
   WizardNavigation navigation(image, pages ? &*pages : nullptr);
   const ProvidedService<WizardNavigation> wizard(engine_.services, &navigation);
   const ProvidedService<WizardSteps> wizardSteps(engine_.services, &navigation);
@@ -332,7 +335,7 @@ RunOutcome StartupSequence::RunScript(const ScriptImage& image) {
   const ProvidedService<WaitingDisplay> display(engine_.services,
                                                 pages ? static_cast<WaitingDisplay*>(&*pages) : &host);
   // Message boxes, balloons and the tray icon, owned by the page on screen.
-  WindowsMessageDisplay messages(engine_.services);
+  WindowsMessageDisplay messages(engine_.services, taskbar);
   const ProvidedService<MessageDisplay> messageDisplay(engine_.services, &messages);
   // The native engine: its undo log in the engine cache (or where
   // NATIVE_LOGGING puts it) and the apply thread with the executors that

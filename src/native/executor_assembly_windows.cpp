@@ -10,7 +10,7 @@
 #include "native/file_copy_windows.h"
 #include "native/payload_files.h"
 #include "native/undo_steps_windows.h"
-#include "platform/module_handle.h"
+#include "platform/assembly_cache_windows.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
@@ -18,49 +18,6 @@ namespace {
 
 // The install reference scheme of an opaque string: the product code.
 constexpr GUID kOpaqueStringReference = {0x2ec93463, 0xb0c3, 0x45e1, {0x83, 0x64, 0x32, 0x7e, 0x96, 0xae, 0xa8, 0x56}};
-
-using CreateAssemblyCacheFunction = HRESULT(WINAPI*)(IAssemblyCache**, DWORD);
-using LoadLibraryShimFunction = HRESULT(WINAPI*)(LPCWSTR, LPCWSTR, LPVOID, HMODULE*);
-
-// The system's assembly cache, reached through the runtime's loader (which
-// finds the fusion library of the installed runtime).
-class AssemblyCache {
- public:
-  AssemblyCache() : runtime_(L"mscoree.dll") {
-    const auto loadShim = runtime_.Entry<LoadLibraryShimFunction>("LoadLibraryShim");
-    if (loadShim == nullptr) {
-      error_ = ERROR_MOD_NOT_FOUND;  // no runtime: no assembly cache
-      return;
-    }
-    if (const HRESULT loaded = loadShim(L"fusion.dll", nullptr, nullptr, &fusion_); FAILED(loaded) || fusion_ == nullptr) {
-      error_ = FAILED(loaded) ? static_cast<uint32_t>(loaded) : ERROR_MOD_NOT_FOUND;
-      return;
-    }
-    const auto create = reinterpret_cast<CreateAssemblyCacheFunction>(
-        reinterpret_cast<void*>(GetProcAddress(fusion_, "CreateAssemblyCache")));
-    if (create == nullptr) {
-      error_ = ERROR_PROC_NOT_FOUND;
-      return;
-    }
-    if (const HRESULT created = create(&cache_, 0); FAILED(created)) error_ = static_cast<uint32_t>(created);
-  }
-  ~AssemblyCache() {
-    if (cache_ != nullptr) cache_->Release();
-    if (fusion_ != nullptr) FreeLibrary(fusion_);
-  }
-  AssemblyCache(const AssemblyCache&) = delete;
-  AssemblyCache& operator=(const AssemblyCache&) = delete;
-
-  // 0, or the code that says why there is no cache.
-  uint32_t Error() const { return cache_ != nullptr ? 0 : error_ != 0 ? error_ : ERROR_NOT_SUPPORTED; }
-  IAssemblyCache* Get() const { return cache_; }
-
- private:
-  ModuleHandle runtime_;
-  HMODULE fusion_ = nullptr;
-  IAssemblyCache* cache_ = nullptr;
-  uint32_t error_ = 0;
-};
 
 FUSION_INSTALL_REFERENCE ProductReference(const std::wstring& productCode) {
   FUSION_INSTALL_REFERENCE reference{};
@@ -96,7 +53,7 @@ bool ExecuteInstallAssembly(ExecutorHost& host, const std::vector<Text>& fields)
     // then; a failure is reported, never taken for success.
     const StepOutcome outcome = RunSystemStep(
         host, SystemStep{[&] {
-                           const AssemblyCache cache;
+                           const RuntimeAssemblyCache cache;
                            if (cache.Error() != 0) return StepAttempt::Failure(cache.Error());
                            const FUSION_INSTALL_REFERENCE reference = ProductReference(productCode);
                            const HRESULT installed = cache.Get()->InstallAssembly(flags, Wide(source), &reference);
@@ -120,7 +77,7 @@ UndoStepResult UndoRemoveAssembly(ExecutorHost& host, const RemoveAssembly& elem
   const std::wstring productCode = WideCopy(GetVariable(u"PRODUCTCODE"));
   const StepOutcome outcome = RunSystemStep(
       host, SystemStep{[&] {
-                         const AssemblyCache cache;
+                         const RuntimeAssemblyCache cache;
                          if (cache.Error() != 0) return StepAttempt::Failure(cache.Error());
                          const FUSION_INSTALL_REFERENCE reference = ProductReference(productCode);
                          ULONG disposition = 0;

@@ -119,7 +119,8 @@ void CopyInto(wchar_t* field, size_t capacity, const Text& text) {
 
 }  // namespace
 
-WindowsMessageDisplay::WindowsMessageDisplay(EngineServices& services) : services_(services) {}
+WindowsMessageDisplay::WindowsMessageDisplay(EngineServices& services, WindowsTaskbar& taskbar)
+    : services_(services), taskbar_(taskbar) {}
 
 WindowsMessageDisplay::~WindowsMessageDisplay() {
   HideTrayIcon();

@@ -15,8 +15,9 @@ namespace quorvex {
 
 class WindowsMessageDisplay final : public MessageDisplay {
  public:
-  // services gives the page on screen (WaitingDisplay), when there is one.
-  explicit WindowsMessageDisplay(EngineServices& services);
+  // services gives the page on screen (WaitingDisplay), when there is one;
+  // taskbar is the process's taskbar button, shared with the pages.
+  WindowsMessageDisplay(EngineServices& services, WindowsTaskbar& taskbar);
   ~WindowsMessageDisplay() override;
   WindowsMessageDisplay(const WindowsMessageDisplay&) = delete;
   WindowsMessageDisplay& operator=(const WindowsMessageDisplay&) = delete;
@@ -47,7 +48,7 @@ class WindowsMessageDisplay final : public MessageDisplay {
   bool iconShown_ = false;
   bool minimisedToTray_ = false;
   TaskbarAlert alert_;
-  WindowsTaskbar taskbar_;
+  WindowsTaskbar& taskbar_;
 };
 
 }  // namespace quorvex

@@ -65,8 +65,9 @@ void SetAlpha(HWND window, BYTE alpha) { SetLayeredWindowAttributes(window, 0, a
 
 }  // namespace
 
-WindowsWizardPages::WindowsWizardPages(DialogRegistry& registry, EngineState& engine, WaitingDisplay& host)
-    : registry_(registry), engine_(engine), host_(host) {
+WindowsWizardPages::WindowsWizardPages(DialogRegistry& registry, EngineState& engine, WaitingDisplay& host,
+                                       WindowsTaskbar& taskbar)
+    : registry_(registry), engine_(engine), host_(host), taskbar_(taskbar) {
   WNDCLASSW type{};
   type.lpfnWndProc = ClockProcedure;
   type.hInstance = GetModuleHandleW(nullptr);

@@ -18,8 +18,9 @@ namespace quorvex {
 
 class WindowsWizardPages final : public WizardPages, public WaitingDisplay, public ProgressControl {
  public:
-  // host answers for the application window and the cancelled message.
-  WindowsWizardPages(DialogRegistry& registry, EngineState& engine, WaitingDisplay& host);
+  // host answers for the application window and the cancelled message;
+  // taskbar is the process's taskbar button, shared with the message display.
+  WindowsWizardPages(DialogRegistry& registry, EngineState& engine, WaitingDisplay& host, WindowsTaskbar& taskbar);
   ~WindowsWizardPages() override;
   WindowsWizardPages(const WindowsWizardPages&) = delete;
   WindowsWizardPages& operator=(const WindowsWizardPages&) = delete;
@@ -57,7 +58,7 @@ class WindowsWizardPages final : public WizardPages, public WaitingDisplay, publ
   POINT lastPosition_{};
   SIZE lastSize_{};
   HWND clock_ = nullptr;  // its timer refreshes the progress while a command is busy
-  WindowsTaskbar taskbar_;
+  WindowsTaskbar& taskbar_;
 };
 
 }  // namespace quorvex

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "command_test_support.h"
+#include "machine_command_test.h"
 #include "commands/file_permissions_windows.h"
 #include "commands/windows_command_system.h"
 #include "engine/engine_error.h"
@@ -68,17 +68,8 @@ size_t ItemCount(const Text& delimited) {
   return delimited.empty() ? 0 : std::count(delimited.begin(), delimited.end(), u'|') + 1;
 }
 
-class FileCommands : public CommandTest {
+class FileCommands : public MachineCommandTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
-    engine.silent = true;
-    Set(u"ZARP_IsCancelled", u"FALSE");
-    Set(u"ABORTONERROR", u"FALSE");
-    Set(u"ABORTEDONERROR", u"FALSE");
-  }
-
   Text Exists(TextView path, TextView isFile) {
     Run(RunDoesFileFolderExist, u"Does File/Folder Exist", {u"Exists", path, isFile});
     return Get(u"EXISTS");

@@ -19,7 +19,7 @@
 #include <vector>
 #include <algorithm>
 
-#include "command_test_support.h"
+#include "machine_command_test.h"
 #include "commands/windows_command_system.h"
 #include "platform/wide_text.h"
 #include "windows_test_support.h"
@@ -68,15 +68,10 @@ class HoldEvent {
   HANDLE event_;
 };
 
-class ProgramCommands : public CommandTest {
+class ProgramCommands : public MachineCommandTest {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
-    engine.silent = true;
-    Set(u"ZARP_IsCancelled", u"FALSE");
-    Set(u"ABORTONERROR", u"FALSE");
-    Set(u"ABORTEDONERROR", u"FALSE");
+    MachineCommandTest::SetUp();
     // A copy of the child in a folder with spaces in its name.
     std::filesystem::create_directories(folder.Path() + L"\\with space");
     child_ = folder / L"with space\\echo child.exe";

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "command_test_support.h"
+#include "machine_command_test.h"
 #include "commands/windows_command_system.h"
 #include "execution_log_capture.h"
 #include "platform/wide_text.h"
@@ -34,17 +34,8 @@ std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>
   return statements;
 }
 
-class RemoveAssemblies : public CommandTest {
+class RemoveAssemblies : public MachineCommandTest {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    engine.services.Provide<CommandSystem>(&WindowsCommandSystem());
-    engine.silent = true;
-    Set(u"ZARP_IsCancelled", u"FALSE");
-    Set(u"ABORTONERROR", u"FALSE");
-    Set(u"ABORTEDONERROR", u"FALSE");
-  }
-
   TemporaryFolder folder{L"QuorvexRemoveAssemblies"};
 };
 

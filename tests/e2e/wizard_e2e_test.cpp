@@ -1,7 +1,7 @@
 // An interactive installation in a real setup, driven from the test as a
 // person would: Welcome, the licence (Next only once it has been scrolled to
-// its end and accepted), the destination folder typed in, Components,
-// Components, where the samples are left out through the menu of their
+// its end and accepted), the destination folder typed in (Browse opens the
+// folder picker; cancelling it keeps what was typed), Components, where the samples are left out through the menu of their
 // node's image, Ready, Back through Components (which keeps the choice) to
 // the folder (which keeps what was typed), Ready again, the progress page
 // while the changes are applied, and Finish. The machine then holds the
@@ -20,6 +20,7 @@
 
 #include "tests/e2e/script_text.h"
 #include "tests/e2e/setup_fixture.h"
+#include "tests/e2e/wizard_driving.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/tree_view_driver.h"
 #include "tests/support/window_driver.h"
@@ -29,47 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ReadSource(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::vector<HWND> Children(HWND window) { return test_support::ChildrenOf(window); }
-
-HWND ChildWithText(HWND window, std::wstring_view text) {
-  for (HWND child : Children(window)) {
-    if (test_support::WithoutAccessKey(test_support::TextOf(child)) == text) return child;
-  }
-  return nullptr;
-}
-
-// The child of the class whose window style has all of the bits in style.
-HWND ChildOfClass(HWND window, std::wstring_view className, LONG style = 0) {
-  for (HWND child : Children(window)) {
-    if (_wcsicmp(test_support::ClassNameOf(child).c_str(), std::wstring(className).c_str()) != 0) continue;
-    if ((GetWindowLongW(child, GWL_STYLE) & style) == style) return child;
-  }
-  return nullptr;
-}
-
-// The setup's visible page that shows heading, once it is fully drawn.
-HWND WaitForPage(const test_support::ChildProcess& process, std::wstring_view heading) {
-  const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
-  while (std::chrono::steady_clock::now() < end) {
-    for (HWND window : test_support::TopLevelWindowsOf(process.Id())) {
-      if (!IsWindowVisible(window) || (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) continue;
-      if (HWND label = ChildWithText(window, heading); label != nullptr && IsWindowVisible(label)) {
-        std::this_thread::sleep_for(300ms);  // let it paint before a screenshot
-        return window;
-      }
-    }
-    std::this_thread::sleep_for(30ms);
-  }
-  return nullptr;
-}
-
 // The text of the control that stands right of the label, on its line.
 std::wstring TextRightOf(HWND page, std::wstring_view label) {
   HWND labelWindow = ChildWithText(page, label);
@@ -78,7 +38,7 @@ std::wstring TextRightOf(HWND page, std::wstring_view label) {
   GetWindowRect(labelWindow, &labelRect);
   HWND nearest = nullptr;
   LONG nearestLeft = LONG_MAX;
-  for (HWND child : Children(page)) {
+  for (HWND child : test_support::ChildrenOf(page)) {
     RECT rect;
     GetWindowRect(child, &rect);
     if (child == labelWindow || rect.left < labelRect.right || rect.left >= nearestLeft) continue;
@@ -224,6 +184,20 @@ TEST(WizardE2e, APersonInstallsFromWelcomeToFinish) {
   SendMessageW(ChildOfClass(folder, L"Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
   std::this_thread::sleep_for(300ms);
   test_support::SaveScreenshot(folder, shots + L"\\3-folder.bmp");
+  // Browse opens the folder picker over the page; cancelling it changes
+  // nothing of what was typed.
+  press(folder, L"Browse...");
+  HWND picker = test_support::WaitForWindow(process, {std::wstring(test_support::kDialogClass), L"", true});
+  ASSERT_NE(picker, nullptr);
+  std::this_thread::sleep_for(500ms);
+  test_support::SaveScreenshot(picker, shots + L"\\3-folder-browse.bmp");
+  press(picker, L"Cancel");
+  const auto pickerBound = std::chrono::steady_clock::now() + test_support::kWindowBound;
+  while (IsWindow(picker) && IsWindowVisible(picker) && std::chrono::steady_clock::now() < pickerBound) {
+    std::this_thread::sleep_for(30ms);
+  }
+  EXPECT_FALSE(IsWindow(picker) && IsWindowVisible(picker));
+  EXPECT_EQ(test_support::TextOf(ChildOfClass(folder, L"Edit")), typed);
   press(folder, L"Next >");
 
   // Components: the samples are left out through the menu of their node's

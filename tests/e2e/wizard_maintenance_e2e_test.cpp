@@ -27,6 +27,7 @@
 #include "qvxbuild/windows/setup_builder.h"
 #include "tests/e2e/script_text.h"
 #include "tests/e2e/setup_fixture.h"
+#include "tests/e2e/wizard_driving.h"
 #include "tests/support/machine_snapshot.h"
 #include "tests/support/registry_test_key.h"
 #include "tests/support/saved_registry_value.h"
@@ -42,49 +43,12 @@ using test_support::RegistryViews;
 constexpr REGSAM kEngineView = KEY_WOW64_32KEY;
 constexpr wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
 
-std::string ReadSource(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring SystemFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
   return path;
-}
-
-HWND ChildWithText(HWND window, std::wstring_view text) {
-  for (HWND child : test_support::ChildrenOf(window)) {
-    if (test_support::WithoutAccessKey(test_support::TextOf(child)) == text) return child;
-  }
-  return nullptr;
-}
-
-HWND ChildOfClass(HWND window, std::wstring_view className) {
-  for (HWND child : test_support::ChildrenOf(window)) {
-    if (_wcsicmp(test_support::ClassNameOf(child).c_str(), std::wstring(className).c_str()) == 0) return child;
-  }
-  return nullptr;
-}
-
-// The setup's visible page that shows heading (a page that is still fading
-// in does not count), or null when none comes within the bound or the
-// process ends first.
-HWND WaitForPage(const test_support::ChildProcess& process, std::wstring_view heading,
-                 std::chrono::milliseconds poll = 30ms) {
-  const auto end = std::chrono::steady_clock::now() + test_support::kWindowBound;
-  while (std::chrono::steady_clock::now() < end && !process.HasExited()) {
-    for (HWND window : test_support::TopLevelWindowsOf(process.Id())) {
-      if (!IsWindowVisible(window) || (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0) continue;
-      if (HWND label = ChildWithText(window, heading); label != nullptr && IsWindowVisible(label)) return window;
-    }
-    std::this_thread::sleep_for(poll);
-  }
-  return nullptr;
 }
 
 // A screenshot once the window has had time to paint.
@@ -324,7 +288,7 @@ void RemoveThroughTheMaintenancePage(test_support::ChildProcess& process) {
   // The removal of the sample's three files takes a moment: its page is
   // kept in a screenshot when the test sees it in time; what the removal
   // left is checked after the run.
-  if (HWND progress = WaitForPage(process, L"Removing", 0ms)) {
+  if (HWND progress = WaitForPage(process, L"Removing", 0ms, 0ms)) {
     test_support::SaveScreenshot(progress,
                                  test_support::ScreenshotFolder(L"wizard-maintenance") + L"\\remove-2-progress.bmp");
   }

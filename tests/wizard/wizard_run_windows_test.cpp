@@ -167,7 +167,8 @@ class WizardRun : public ::testing::Test {
                               support.PathText() + lines[line].parameters[0] + u".dfm");
     }
     NoHost noHost;
-    WindowsWizardPages pages(registry, engine, noHost);
+    WindowsTaskbar taskbar;
+    WindowsWizardPages pages(registry, engine, noHost, taskbar);
     WizardNavigation navigation(image, &pages);
     engine.services.Provide<WizardNavigation>(&navigation);
     engine.services.Provide<WizardSteps>(&navigation);
@@ -295,7 +296,8 @@ TEST_F(WizardRun, TheProgressPageShowsTheWorkersValues) {
   SetVariable(u"TITLE", u"Demo Maker", u"test");
   EngineState engine;
   NoHost noHost;
-  WindowsWizardPages pages(registry, engine, noHost);
+  WindowsTaskbar taskbar;
+  WindowsWizardPages pages(registry, engine, noHost, taskbar);
   registry.RegisterDialog(u"7", support.PathText() + u"progress.dfm");
   registry.BindDialog(u"7");
   const PageOutcome shown = pages.ShowDialog(u"7", false);

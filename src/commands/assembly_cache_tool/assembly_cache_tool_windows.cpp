@@ -12,14 +12,11 @@
 
 #include "commands/assembly_cache_tool/assembly_tool_messages.h"
 #include "commands/assembly_cache_tool/assembly_tool_rules.h"
-#include "platform/module_handle.h"
+#include "platform/assembly_cache_windows.h"
 #include "platform/wide_text.h"
 
 namespace quorvex {
 namespace {
-
-using CreateAssemblyCacheFunction = HRESULT(WINAPI*)(IAssemblyCache**, DWORD);
-using LoadLibraryShimFunction = HRESULT(WINAPI*)(LPCWSTR, LPCWSTR, LPVOID, HMODULE*);
 
 std::wstring OwnPath() {
   std::wstring path(MAX_PATH, L'\0');
@@ -91,46 +88,6 @@ Text HexCode(uint32_t code) {
   return text;
 }
 
-// The assembly cache of one runtime, released when the owner ends.
-class RuntimeAssemblyCache {
- public:
-  explicit RuntimeAssemblyCache(const Text& runtimeVersion) : runtime_(L"mscoree.dll") {
-    const auto loadShim = runtime_.Entry<LoadLibraryShimFunction>("LoadLibraryShim");
-    if (loadShim == nullptr) {
-      error_ = ERROR_MOD_NOT_FOUND;
-      return;
-    }
-    const HRESULT loaded =
-        loadShim(L"fusion.dll", runtimeVersion.empty() ? nullptr : Wide(runtimeVersion), nullptr, &fusion_);
-    if (FAILED(loaded) || fusion_ == nullptr) {
-      error_ = FAILED(loaded) ? static_cast<uint32_t>(loaded) : ERROR_MOD_NOT_FOUND;
-      return;
-    }
-    const auto create = reinterpret_cast<CreateAssemblyCacheFunction>(
-        reinterpret_cast<void*>(GetProcAddress(fusion_, "CreateAssemblyCache")));
-    if (create == nullptr) {
-      error_ = ERROR_PROC_NOT_FOUND;
-      return;
-    }
-    if (const HRESULT created = create(&cache_, 0); FAILED(created)) error_ = static_cast<uint32_t>(created);
-  }
-  ~RuntimeAssemblyCache() {
-    if (cache_ != nullptr) cache_->Release();
-    if (fusion_ != nullptr) FreeLibrary(fusion_);
-  }
-  RuntimeAssemblyCache(const RuntimeAssemblyCache&) = delete;
-  RuntimeAssemblyCache& operator=(const RuntimeAssemblyCache&) = delete;
-
-  IAssemblyCache* Get() const { return cache_; }
-  uint32_t Error() const { return cache_ != nullptr ? 0 : error_ != 0 ? error_ : ERROR_NOT_SUPPORTED; }
-
- private:
-  ModuleHandle runtime_;
-  HMODULE fusion_ = nullptr;
-  IAssemblyCache* cache_ = nullptr;
-  uint32_t error_ = 0;
-};
-
 struct Outcome {
   AssemblyToolExit exit;
   UINT message;
@@ -173,7 +130,7 @@ int RunTool() {
     return static_cast<int>(AssemblyToolExit::kUsage);
   }
   const Text runtimeVersion = RuntimeVersionFromConfiguration(ReadSmallFile(program + L".config"));
-  const RuntimeAssemblyCache cache(runtimeVersion);
+  const RuntimeAssemblyCache cache(runtimeVersion.empty() ? nullptr : Wide(runtimeVersion));
   const Outcome outcome = Remove(cache, *target);
   PrintLine(messages.Get(outcome.message) + u": " + *target + u" (" +
             (runtimeVersion.empty() ? Text(u"newest runtime") : runtimeVersion) + u", " + HexCode(outcome.code) + u")");
