@@ -20,7 +20,7 @@
 
 namespace quorvex {
 
-class EngineState;
+struct EngineState;
 
 // The answer of NativeErrorProcessor to a failed step.
 enum class ErrorAnswer {
