@@ -285,6 +285,50 @@ uint64_t FileSizeOf(const Text& path) {
   return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+namespace {
+
+// One attempt at copying a payload file to copyName: by CopyWithLink, and
+// by a plain copy when that fails (progress backed up and restored between
+// the two). keepExisting: a file at copyName is never replaced; finding one
+// sets appeared. A cancel in the progress sets cancelled. Failure(0) for a
+// cancel or a file that appeared, else the system's code.
+StepAttempt AttemptPayloadCopy(ExecutorHost& host, const Text& source, const Text& copyName, bool keepExisting,
+                               bool& cancelled, bool& appeared) {
+  const auto isThere = [](uint32_t error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; };
+  host.BackUpProgress();
+  if (!host.NativeProgress(copyName, 0)) {
+    cancelled = true;
+    return StepAttempt::Failure(0);
+  }
+  const uint32_t linkError = CopyWithLink(host, source, copyName, keepExisting);
+  if (linkError == 0) return StepAttempt::Success();
+  if (linkError == ERROR_REQUEST_ABORTED) {
+    cancelled = true;
+    return StepAttempt::Failure(0);
+  }
+  if (keepExisting && isThere(linkError)) {
+    appeared = true;
+    return StepAttempt::Failure(0);
+  }
+  host.RestoreProgressBackup();
+  if (!host.NativeProgress(copyName, FileSizeOf(source))) {
+    cancelled = true;
+    return StepAttempt::Failure(0);
+  }
+  if (CopyFileW(Wide(source), Wide(copyName), keepExisting ? TRUE : FALSE)) {
+    SetFileAttributesW(Wide(copyName), FILE_ATTRIBUTE_NORMAL);
+    return StepAttempt::Success();
+  }
+  const DWORD error = GetLastError();
+  if (keepExisting && isThere(error)) {
+    appeared = true;
+    return StepAttempt::Failure(0);
+  }
+  return StepAttempt::Failure(error);
+}
+
+}  // namespace
+
 CommonCopyResult CommonCopy(ExecutorHost& host, const Text& source, const Text& targetFolder, const Text& fileName,
                             const CommonCopyOptions& options) {
   CommonCopyResult result;
@@ -318,27 +362,8 @@ CommonCopyResult CommonCopy(ExecutorHost& host, const Text& source, const Text& 
   const Text& copyName = prepared.copyName;
   bool cancelled = false;
   SystemStep copy{[&] {
-                    host.BackUpProgress();
-                    if (!host.NativeProgress(copyName, 0)) {
-                      cancelled = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    const uint32_t linkError = CopyWithLink(host, source, copyName, false);
-                    if (linkError == 0) return StepAttempt::Success();
-                    if (linkError == ERROR_REQUEST_ABORTED) {
-                      cancelled = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    host.RestoreProgressBackup();
-                    if (!host.NativeProgress(copyName, FileSizeOf(source))) {
-                      cancelled = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    if (CopyFileW(Wide(source), Wide(copyName), FALSE)) {
-                      SetFileAttributesW(Wide(copyName), FILE_ATTRIBUTE_NORMAL);
-                      return StepAttempt::Success();
-                    }
-                    return StepAttempt::Failure(GetLastError());
+                    bool appeared = false;  // never: the copy may replace what is there
+                    return AttemptPayloadCopy(host, source, copyName, false, cancelled, appeared);
                   },
                   copyName, [&] { return !cancelled && IsRegularFile(copyName); }};
   if (!prepared.existed && options.logUndo) copy.undo = DeleteFile{target};
@@ -366,40 +391,8 @@ CommonCopyResult CopyToAbsentTarget(ExecutorHost& host, const Text& source, cons
   }
   // No overwrite decision: an absent target is copied, and one that is
   // there by now is not replaced here.
-  const auto isThere = [](uint32_t error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; };
   bool cancelled = false;
-  SystemStep copy{[&] {
-                    host.BackUpProgress();
-                    if (!host.NativeProgress(target, 0)) {
-                      cancelled = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    const uint32_t linkError = CopyWithLink(host, source, target, true);
-                    if (linkError == 0) return StepAttempt::Success();
-                    if (linkError == ERROR_REQUEST_ABORTED) {
-                      cancelled = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    if (isThere(linkError)) {
-                      result.appeared = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    host.RestoreProgressBackup();
-                    if (!host.NativeProgress(target, FileSizeOf(source))) {
-                      cancelled = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    if (CopyFileW(Wide(source), Wide(target), TRUE)) {
-                      SetFileAttributesW(Wide(target), FILE_ATTRIBUTE_NORMAL);
-                      return StepAttempt::Success();
-                    }
-                    const DWORD error = GetLastError();
-                    if (isThere(error)) {
-                      result.appeared = true;
-                      return StepAttempt::Failure(0);
-                    }
-                    return StepAttempt::Failure(error);
-                  },
+  SystemStep copy{[&] { return AttemptPayloadCopy(host, source, target, true, cancelled, result.appeared); },
                   target,
                   // A file there that this copy did not make is not the copy's result.
                   [&] { return !cancelled && !result.appeared && IsRegularFile(target); }};
